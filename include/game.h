@@ -1,0 +1,66 @@
+#pragma once
+// The game shell: its state, shared by the GLUT callbacks, and the callbacks themselves.
+
+#include <vector>
+
+#include <assimp/scene.h>
+
+#include "arcball/Arcball.h"
+#include "camera.h"
+#include "model.h"
+#include "util.h"
+
+enum GameStatus { OBSERVING = 0, EXPLODING = 1, SOLVING = 2, SOLVED = 3 };
+
+// Piece ids are stored in an 8-bit stencil buffer, 0 meaning none.
+constexpr int MAX_PIECES = 255;
+
+// adjacent[i][j]: pieces i and j of `pieces` touch. Sized by the number of pieces; written by
+// build_adjacent and by every absorption.
+extern std::vector<std::vector<bool>> adjacent;
+extern int start_time;   // GLUT elapsed ms at the end of start-up
+extern int sys_time;     // the game clock: ms since start_time; written by idle
+extern int solved_time;  // sys_time when the game was won
+extern int merged;       // absorptions so far
+extern const float PI;
+extern const aiScene* scene;         // the scene the pieces draw
+extern std::vector<Model*> pieces;   // pieces[k - 1] has id k; never shrinks
+extern Camera camera;
+extern int window_width, window_height;
+extern GameStatus status;
+extern int grab;  // id of the held piece, 0 for none; written by onKeyboard only
+extern bool piece_rotating;   // a left drag turns the held piece
+extern bool camera_rotating;  // a right drag pans the camera
+extern Arcball<Kernel> arcball;
+extern Point2 old_pos;  // last pointer position seen by a drag
+extern float fps;
+extern bool opening_sequence;  // started with a level: 5 s to look, 2 s of explosion
+extern int piece_groups;       // groups of pieces the adjacency connects; written by build_adjacent
+extern int (*elapsed_time)();  // GLUT's elapsed ms; tests substitute a clock of their own
+
+// Start-up: checks the command line, opens the window, builds the game and runs it.
+int run_game(int argc, char** argv);
+
+void load_model(const aiScene* scene);
+void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, float scale);
+// Pieces the scene graph yields: one per non-root node, and the root when it holds meshes.
+unsigned int count_pieces(const aiScene* scene);
+
+// Fills `adjacent` from `pieces` and counts the connected groups.
+void build_adjacent();
+// Q has absorbed P: Q inherits P's neighbours, P has none.
+void absorb_neighbours(int q, int p);
+// The game is won when every group has become one piece.
+bool all_joined();
+
+void reshape(int width, int height);
+void display();
+// Everything display() draws, without the swap: tests read the frame back from here.
+void draw_frame();
+void render_string(const char* s, float x, float y, float z);
+void idle();
+void onKeyboard(unsigned char key, int x, int y);
+void onMouse(int button, int state, int x, int y);
+void onMotion(int x, int y);
+void onPassiveMouse(int x, int y);
+void arcball_rotate(const Point2& old, const Point2& now);

@@ -1,0 +1,60 @@
+#pragma once
+// Shared geometry types and the helpers that the game's files call.
+
+#include <string>
+
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+#include <GL/gl.h>
+#include <assimp/scene.h>
+
+#include "arcball/cgalUtil.h"
+
+typedef CGAL::Simple_cartesian<double> Kernel;
+typedef Kernel::Point_2 Point2;
+typedef Kernel::Point_3 Point3;
+typedef Kernel::Vector_3 Vector3;
+typedef CGAL::Surface_mesh<Point3> Mesh;
+typedef Rotation_3<Kernel> Rotation3;
+
+namespace Util {
+
+// Uniform in [left, right], both included, from rand(); start-up seeds it once.
+float random(float left, float right);
+// Right-handed cross product in single precision.
+aiVector3D cross(const aiVector3D& v1, const aiVector3D& v2);
+float to_degree(float radian);
+float to_radian(float degree);
+// `v` turned by `angle` degrees about the unit vector `axis`.
+aiVector3D rotate(float angle, const aiVector3D& v, const aiVector3D& axis);
+
+// Imports the model file and loads every diffuse texture its materials name (needs a GL
+// context). Null when the file cannot be imported; ends the process when a texture cannot
+// be loaded.
+const aiScene* loadasset(const char* path);
+// The box of every vertex of every mesh in the scene graph, in world coordinates.
+void get_bounding_box(const aiScene* scene, aiVector3D* min, aiVector3D* max);
+// Grows the box by the face corners of `nd`'s own meshes, placed by *trafo × nd's own matrix.
+// *trafo holds the parent's world transformation on entry and again on return.
+void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,
+                               aiMatrix4x4* trafo);
+// World units per scene unit: one over the largest extent of the scene's box; 0 when that
+// extent is not a positive finite number (no vertex, a single point).
+float scene_scale(const aiScene* scene);
+
+// Binds the material's texture (or none) and sets its colours, shininess, fill mode and culling.
+void apply_material(const aiMaterial* mtl);
+
+// The stencil value, 0 to 255, at window pixel (x, y), origin at the bottom-left.
+int inspect(int x, int y);
+// The world point under window point p; the model-view matrix in use when viewMatrix is null.
+Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix);
+
+// Cuts the first triangle mesh of `scene` into segments, one mesh and one node per segment.
+// The result shares the source's arrays, so the source must outlive it; it is never released.
+// Prints "Number of segments: N". Throws "No Mesh Found" when there is no mesh to cut.
+aiScene* cut(const aiScene* scene, int level);
+// Not implemented: throws "Not Implemented".
+const aiScene* to_scene(const Mesh& mesh);
+
+}  // namespace Util

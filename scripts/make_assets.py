@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Generates Morvel's sample models into assets/ (standard library only).
+
+- figure.obj / figure.mtl: a closed, single-mesh figure (head, body, arms, legs) made as the
+  zero level of a smooth union of capsules, polygonised by marching tetrahedra.
+- robot/robot.gltf: a toy robot of named box parts under group nodes; touching parts share
+  vertex positions; the body material names its diffuse texture as textures\\plate.png.
+- robot/textures/plate.png: the texture, drawn here.
+"""
+import base64
+import json
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+
+# ---------------------------------------------------------------- figure
+
+def capsule(p, a, b, r):
+    pa = [p[i] - a[i] for i in range(3)]
+    ba = [b[i] - a[i] for i in range(3)]
+    h = max(0.0, min(1.0, sum(pa[i] * ba[i] for i in range(3)) / sum(x * x for x in ba)))
+    d = [pa[i] - ba[i] * h for i in range(3)]
+    return math.sqrt(sum(x * x for x in d)) - r
+
+
+def smooth_min(a, b, k=0.08):
+    h = max(k - abs(a - b), 0.0) / k
+    return min(a, b) - h * h * k * 0.25
+
+
+FIGURE_PARTS = [
+    ((0.0, 0.05, 0.0), (0.0, 0.75, 0.0), 0.30),     # body
+    ((0.0, 1.22, 0.0), (0.0, 1.24, 0.0), 0.24),     # head
+    ((0.25, 0.70, 0.0), (0.95, 0.30, 0.05), 0.10),  # right arm
+    ((-0.25, 0.70, 0.0), (-0.95, 0.30, 0.05), 0.10),
+    ((0.16, 0.05, 0.0), (0.28, -0.95, 0.05), 0.12),  # right leg
+    ((-0.16, 0.05, 0.0), (-0.28, -0.95, 0.05), 0.12),
+    ((0.0, 0.55, 0.22), (0.0, 0.35, 0.30), 0.08),   # a nose of a belly button, so front differs from back
+]
+
+
+def figure_field(p):
+    d = capsule(p, *FIGURE_PARTS[0])
+    for part in FIGURE_PARTS[1:]:
+        d = smooth_min(d, capsule(p, *part))
+    return d
+
+
+# The cube split into six tetrahedra around its main diagonal (corner 0 to corner 6); the same
+# split in every cube makes neighbouring cubes agree on their shared faces, so the surface closes.
+CUBE_CORNERS = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1)]
+CUBE_TETS = [(0, 6, 1, 2), (0, 6, 2, 3), (0, 6, 3, 7), (0, 6, 7, 4), (0, 6, 4, 5), (0, 6, 5, 1)]
+
+
+def marching_tetrahedra(field, lo, hi, step):
+    n = [int(math.ceil((hi[i] - lo[i]) / step)) + 1 for i in range(3)]
+    pos = lambda i, j, k: (lo[0] + i * step, lo[1] + j * step, lo[2] + k * step)
+    values = {}
+    for i in range(n[0]):
+        for j in range(n[1]):
+            for k in range(n[2]):
+                v = field(pos(i, j, k))
+                values[(i, j, k)] = v if v != 0 else 1e-9
+    vertices, index_of, triangles = [], {}, []
+
+    def edge_vertex(a, b):
+        key = (min(a, b), max(a, b))
+        if key not in index_of:
+            va, vb = values[a], values[b]
+            # Kept off the grid points, so that no two edges give the same position.
+            t = min(0.95, max(0.05, va / (va - vb)))
+            pa, pb = pos(*a), pos(*b)
+            index_of[key] = len(vertices)
+            vertices.append(tuple(round(pa[c] + t * (pb[c] - pa[c]), 6) for c in range(3)))
+        return index_of[key]
+
+    def emit(tri, inside, outside):
+        a, b, c = (vertices[t] for t in tri)
+        u = [b[i] - a[i] for i in range(3)]
+        v = [c[i] - a[i] for i in range(3)]
+        normal = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        pi, po = pos(*inside), pos(*outside)
+        out = [po[i] - pi[i] for i in range(3)]
+        if sum(normal[i] * out[i] for i in range(3)) < 0:
+            tri = (tri[0], tri[2], tri[1])
+        if len(set(tri)) == 3:
+            triangles.append(tri)
+
+    for i in range(n[0] - 1):
+        for j in range(n[1] - 1):
+            for k in range(n[2] - 1):
+                corner = [(i + d[0], j + d[1], k + d[2]) for d in CUBE_CORNERS]
+                for tet in CUBE_TETS:
+                    pts = [corner[t] for t in tet]
+                    inside = [p for p in pts if values[p] < 0]
+                    outside = [p for p in pts if values[p] > 0]
+                    if len(inside) == 1:
+                        e = [edge_vertex(inside[0], o) for o in outside]
+                        emit((e[0], e[1], e[2]), inside[0], outside[0])
+                    elif len(inside) == 3:
+                        e = [edge_vertex(s, outside[0]) for s in inside]
+                        emit((e[0], e[1], e[2]), inside[0], outside[0])
+                    elif len(inside) == 2:
+                        a, b = inside
+                        c, d = outside
+                        ac, ad, bc, bd = edge_vertex(a, c), edge_vertex(a, d), edge_vertex(b, c), edge_vertex(b, d)
+                        emit((ac, ad, bd), a, c)
+                        emit((ac, bd, bc), a, c)
+    return vertices, triangles
+
+
+def write_figure(folder):
+    vertices, triangles = marching_tetrahedra(figure_field, (-1.15, -1.15, -0.5), (1.15, 1.55, 0.5), 0.075)
+    with open(os.path.join(folder, "figure.mtl"), "w") as f:
+        f.write("# Generated by scripts/make_assets.py\nnewmtl clay\nKa 0.2 0.2 0.2\nKd 0.85 0.55 0.3\n"
+                "Ks 0.3 0.3 0.3\nNs 20\n")
+    with open(os.path.join(folder, "figure.obj"), "w") as f:
+        f.write("# Generated by scripts/make_assets.py: a closed figure\nmtllib figure.mtl\no figure\nusemtl clay\n")
+        for v in vertices:
+            f.write("v %.6f %.6f %.6f\n" % v)
+        for t in triangles:
+            f.write("f %d %d %d\n" % (t[0] + 1, t[1] + 1, t[2] + 1))
+    return len(triangles)
+
+
+# ---------------------------------------------------------------- robot
+
+GRID = 0.125  # every box face is tessellated on this grid, so touching boxes share positions
+
+ROBOT = [  # group, part, box min, box max, textured
+    ("upper", "torso", (-0.5, 0.0, -0.25), (0.5, 1.25, 0.25), True),
+    ("upper", "head", (-0.25, 1.25, -0.25), (0.25, 1.75, 0.25), False),
+    ("arms", "left_arm", (-1.0, 0.75, -0.125), (-0.5, 1.125, 0.125), True),
+    ("arms", "right_arm", (0.5, 0.75, -0.125), (1.0, 1.125, 0.125), True),
+    ("legs", "left_leg", (-0.5, -1.0, -0.25), (-0.125, 0.0, 0.25), True),
+    ("legs", "right_leg", (0.125, -1.0, -0.25), (0.5, 0.0, 0.25), True),
+]
+
+
+def box_faces(lo, hi):
+    """Six faces as (axis, side): each a grid of quads with outward normal."""
+    for axis in range(3):
+        for side in (0, 1):
+            yield axis, side
+
+
+def box_mesh(lo, hi):
+    positions, normals, uvs, indices = [], [], [], []
+    for axis, side in box_faces(lo, hi):
+        u_axis, v_axis = [a for a in range(3) if a != axis]
+        nu = int(round((hi[u_axis] - lo[u_axis]) / GRID))
+        nv = int(round((hi[v_axis] - lo[v_axis]) / GRID))
+        base = len(positions)
+        normal = [0.0, 0.0, 0.0]
+        normal[axis] = 1.0 if side else -1.0
+        for a in range(nu + 1):
+            for b in range(nv + 1):
+                p = [0.0, 0.0, 0.0]
+                p[axis] = hi[axis] if side else lo[axis]
+                p[u_axis] = lo[u_axis] + a * GRID
+                p[v_axis] = lo[v_axis] + b * GRID
+                positions.append(p)
+                normals.append(normal)
+                uvs.append((a / nu, b / nv))
+        for a in range(nu):
+            for b in range(nv):
+                i0 = base + a * (nv + 1) + b
+                quad = (i0, i0 + nv + 1, i0 + nv + 2, i0 + 1)
+                # Winding follows the outward normal: u x v points along +axis for the cyclic order.
+                forward = (u_axis, v_axis) in ((0, 1), (1, 2), (0, 2)) and (u_axis, v_axis) != (0, 2)
+                if forward != bool(side):
+                    quad = quad[::-1]
+                indices += [quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]]
+    return positions, normals, uvs, indices
+
+
+def write_robot(folder):
+    os.makedirs(os.path.join(folder, "textures"), exist_ok=True)
+    blob = bytearray()
+    views, accessors, meshes = [], [], []
+
+    def add(data, fmt, count, kind, target, extra=None):
+        while len(blob) % 4:
+            blob.append(0)
+        views.append({"buffer": 0, "byteOffset": len(blob), "byteLength": len(data), "target": target})
+        blob.extend(data)
+        acc = {"bufferView": len(views) - 1, "componentType": fmt, "count": count, "type": kind}
+        acc.update(extra or {})
+        accessors.append(acc)
+        return len(accessors) - 1
+
+    triangles = 0
+    for _, name, lo, hi, textured in ROBOT:
+        positions, normals, uvs, indices = box_mesh(lo, hi)
+        triangles += len(indices) // 3
+        flat = lambda rows: b"".join(struct.pack("<%df" % len(r), *r) for r in rows)
+        attrs = {
+            "POSITION": add(flat(positions), 5126, len(positions), "VEC3", 34962,
+                            {"min": list(lo), "max": list(hi)}),
+            "NORMAL": add(flat(normals), 5126, len(normals), "VEC3", 34962),
+            "TEXCOORD_0": add(flat(uvs), 5126, len(uvs), "VEC2", 34962),
+        }
+        ind = add(struct.pack("<%dI" % len(indices), *indices), 5125, len(indices), "SCALAR", 34963)
+        meshes.append({"name": name, "primitives": [{"attributes": attrs, "indices": ind,
+                                                      "material": 0 if textured else 1}]})
+    groups = []
+    for group, _, _, _, _ in ROBOT:
+        if group not in groups:
+            groups.append(group)
+    nodes = [{"name": "robot", "children": [1 + i for i in range(len(groups))]}]
+    nodes += [{"name": g, "children": []} for g in groups]
+    for i, (group, name, _, _, _) in enumerate(ROBOT):
+        nodes[1 + groups.index(group)]["children"].append(len(nodes))
+        nodes.append({"name": name, "mesh": i})
+    gltf = {
+        "asset": {"version": "2.0", "generator": "Morvel scripts/make_assets.py"},
+        "scene": 0,
+        "scenes": [{"nodes": [0]}],
+        "nodes": nodes,
+        "meshes": meshes,
+        "materials": [
+            {"name": "plate", "pbrMetallicRoughness": {"baseColorTexture": {"index": 0},
+                                                       "metallicFactor": 0.0, "roughnessFactor": 0.6}},
+            {"name": "paint", "pbrMetallicRoughness": {"baseColorFactor": [0.9, 0.3, 0.2, 1.0],
+                                                       "metallicFactor": 0.0, "roughnessFactor": 0.5}},
+        ],
+        "textures": [{"source": 0}],
+        # Written with a backslash, as exporters on some systems do; the game reads it as a slash.
+        "images": [{"uri": "textures\\plate.png"}],
+        "buffers": [{"byteLength": len(blob),
+                     "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(blob)).decode()}],
+        "bufferViews": views,
+        "accessors": accessors,
+    }
+    with open(os.path.join(folder, "robot.gltf"), "w") as f:
+        json.dump(gltf, f, indent=1)
+    write_png(os.path.join(folder, "textures", "plate.png"), 64, 64, plate_pixel)
+    return triangles
+
+
+def plate_pixel(x, y):
+    """A riveted metal plate: teal panels, dark seams, light rivets."""
+    if x % 32 in (0, 31) or y % 32 in (0, 31):
+        return (30, 50, 60)
+    cx, cy = x % 32, y % 32
+    for rx, ry in ((5, 5), (26, 5), (5, 26), (26, 26)):
+        if (cx - rx) ** 2 + (cy - ry) ** 2 <= 4:
+            return (230, 230, 210)
+    shade = 150 + ((x * 7 + y * 13) % 17)
+    return (40, shade, shade - 20)
+
+
+def write_png(path, width, height, pixel):
+    rows = b"".join(b"\x00" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data
+                                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(rows, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+if __name__ == "__main__":
+    os.makedirs(os.path.join(ROOT, "robot"), exist_ok=True)
+    print("figure.obj: %d triangles" % write_figure(ROOT))
+    print("robot/robot.gltf: %d triangles" % write_robot(os.path.join(ROOT, "robot")))

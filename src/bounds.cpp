@@ -1,0 +1,96 @@
+// Importing the model file, and the boxes that measure it.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <assimp/cimport.h>
+
+#include "texture.h"
+#include "util.h"
+
+namespace {
+
+// The import library's "target realtime, max quality" preset: triangles, one primitive kind
+// per mesh, smooth normals where they are missing, and the node hierarchy kept as it is.
+const unsigned int IMPORT_FLAGS = 0x379ECB;
+
+void grow(aiVector3D* vmin, aiVector3D* vmax, const aiVector3D& p)
+{
+  vmin->x = std::min(vmin->x, p.x);
+  vmin->y = std::min(vmin->y, p.y);
+  vmin->z = std::min(vmin->z, p.z);
+  vmax->x = std::max(vmax->x, p.x);
+  vmax->y = std::max(vmax->y, p.y);
+  vmax->z = std::max(vmax->z, p.z);
+}
+
+void traverse_bounding_box(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,
+                           aiMatrix4x4* trafo)
+{
+  const aiMatrix4x4 prev = *trafo;
+  aiMultiplyMatrix4(trafo, &nd->mTransformation);
+  for (unsigned int n = 0; n < nd->mNumMeshes; ++n) {
+    const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
+    for (unsigned int t = 0; t < mesh->mNumVertices; ++t) {
+      aiVector3D tmp = mesh->mVertices[t];
+      aiTransformVecByMatrix4(&tmp, trafo);
+      grow(vmin, vmax, tmp);
+    }
+  }
+  for (unsigned int n = 0; n < nd->mNumChildren; ++n) traverse_bounding_box(scene, nd->mChildren[n], vmin, vmax, trafo);
+  *trafo = prev;
+}
+
+}  // namespace
+
+namespace Util {
+
+const aiScene* loadasset(const char* path)
+{
+  const aiScene* scene = aiImportFile(path, IMPORT_FLAGS);
+  if (!scene) return nullptr;
+  init_texture(scene, std::string(path));
+  return scene;
+}
+
+void get_bounding_box(const aiScene* scene, aiVector3D* min, aiVector3D* max)
+{
+  aiMatrix4x4 trafo;
+  aiIdentityMatrix4(&trafo);
+  *min = aiVector3D(1e10f, 1e10f, 1e10f);
+  *max = aiVector3D(-1e10f, -1e10f, -1e10f);
+  traverse_bounding_box(scene, scene->mRootNode, min, max, &trafo);
+}
+
+void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,
+                               aiMatrix4x4* trafo)
+{
+  const aiMatrix4x4 prev = *trafo;
+  aiMultiplyMatrix4(trafo, &nd->mTransformation);
+  for (unsigned int n = 0; n < nd->mNumMeshes; ++n) {
+    const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+      const aiFace& face = mesh->mFaces[f];
+      for (unsigned int t = 0; t < face.mNumIndices; ++t) {
+        aiVector3D tmp = mesh->mVertices[face.mIndices[t]];
+        aiTransformVecByMatrix4(&tmp, trafo);
+        grow(vmin, vmax, tmp);
+      }
+    }
+  }
+  *trafo = prev;
+}
+
+float scene_scale(const aiScene* scene)
+{
+  aiVector3D min, max;
+  get_bounding_box(scene, &min, &max);
+  const aiVector3D extent = max - min;
+  const float largest = std::max(std::max(extent.x, extent.y), extent.z);
+  if (!(largest > 0)) return 0;
+  const float scale = 1.0f / largest;
+  return std::isfinite(scale) ? scale : 0;
+}
+
+}  // namespace Util

@@ -1,0 +1,168 @@
+// Start-up and the global state of the game shell.
+
+#include "game.h"
+
+#include <GL/freeglut.h>
+#include <assimp/cimport.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <stack>
+
+std::vector<std::vector<bool>> adjacent;
+int start_time = 0;
+int sys_time = 0;
+int solved_time = 0;
+int merged = 0;
+const float PI = 3.14159274f;
+const aiScene* scene = nullptr;
+std::vector<Model*> pieces;
+Camera camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+int window_width = 0;
+int window_height = 0;
+GameStatus status = OBSERVING;
+int grab = 0;
+bool piece_rotating = false;
+bool camera_rotating = false;
+Arcball<Kernel> arcball;
+Point2 old_pos(0, 0);
+float fps = 0;
+bool opening_sequence = false;
+int piece_groups = 0;
+
+static int glut_elapsed_time()
+{
+  return glutGet(GLUT_ELAPSED_TIME);
+}
+int (*elapsed_time)() = glut_elapsed_time;
+
+unsigned int count_pieces(const aiScene* scene)
+{
+  unsigned int count = scene->mRootNode->mNumMeshes > 0 ? 1 : 0;
+  // Iterative, so that a hostile file with a very deep node chain cannot exhaust the stack.
+  std::stack<const aiNode*> todo;
+  todo.push(scene->mRootNode);
+  while (!todo.empty()) {
+    const aiNode* node = todo.top();
+    todo.pop();
+    count += node->mNumChildren;
+    for (unsigned int i = 0; i < node->mNumChildren; ++i) todo.push(node->mChildren[i]);
+  }
+  return count;
+}
+
+void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, float scale)
+{
+  // A root that holds meshes is a piece too; formats such as OFF and PLY put their one mesh there.
+  if (node != scene->mRootNode || node->mNumMeshes > 0) {
+    Model* piece = new Model(scene, node, transform, scale);
+    piece->id = static_cast<int>(pieces.size()) + 1;
+    pieces.push_back(piece);
+  }
+  transform = transform * node->mTransformation;
+  for (unsigned int i = 0; i < node->mNumChildren; ++i) recursive_load(scene, node->mChildren[i], transform, scale);
+}
+
+void load_model(const aiScene* scene)
+{
+  // Every piece shares the whole scene's scale: one walk of the scene, not one per piece.
+  recursive_load(scene, scene->mRootNode, aiMatrix4x4(), Util::scene_scale(scene));
+}
+
+void reshape(int width, int height)
+{
+  window_width = width;
+  window_height = height;
+}
+
+static void open_window(int* argc, char** argv)
+{
+  glutInitWindowSize(window_width, window_height);
+  glutInitWindowPosition(100, 100);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+  glutInit(argc, argv);
+  glutCreateWindow("Morvel Game");
+  glutIdleFunc(idle);
+  glutDisplayFunc(display);
+  glutReshapeFunc(reshape);
+  glutKeyboardFunc(onKeyboard);
+  glutPassiveMotionFunc(onPassiveMouse);
+  glutMotionFunc(onMotion);
+  glutMouseFunc(onMouse);
+  glutSetCursor(GLUT_CURSOR_NONE);
+}
+
+static void set_fixed_gl_state()
+{
+  glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+  glEnable(GL_STENCIL_TEST);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glEnable(GL_NORMALIZE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_BLEND);
+  glEnable(GL_LINE_SMOOTH);
+  if (getenv("MODEL_IS_BROKEN")) glFrontFace(GL_CW);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+}
+
+// The cut scene, or null after reporting why the model cannot be cut.
+static const aiScene* cut_scene(const aiScene* imported, int level)
+{
+  try {
+    return Util::cut(imported, level);
+  } catch (const char* message) {
+    fprintf(stderr, "Cannot cut the model: %s\n", message);
+    return nullptr;
+  }
+}
+
+// Reports why the scene cannot be played, if it cannot.
+static bool playable(const aiScene* scene)
+{
+  const unsigned int count = count_pieces(scene);
+  if (count > MAX_PIECES) {
+    fprintf(stderr, "The model has %u pieces; at most %d can be played.\n", count, MAX_PIECES);
+    return false;
+  }
+  if (!(Util::scene_scale(scene) > 0)) {
+    fprintf(stderr, "The model has no extent: it holds no vertex, or all its vertices coincide.\n");
+    return false;
+  }
+  return true;
+}
+
+int run_game(int argc, char** argv)
+{
+  if (argc != 2 && argc != 3) return -1;
+  const bool with_level = argc == 3;
+  const int level = with_level ? atoi(argv[2]) : 0;
+  if (level < 0) {
+    fprintf(stderr, "The level must be 0 or more, not %d.\n", level);
+    return -1;
+  }
+  srand(static_cast<unsigned int>(time(nullptr)));
+  window_width = 900;
+  window_height = 600;
+  open_window(&argc, argv);
+
+  const aiScene* imported = Util::loadasset(argv[1]);
+  if (!imported) return -1;
+  scene = imported;
+  status = SOLVING;
+  if (with_level) {
+    scene = cut_scene(imported, level);
+    if (!scene) return -1;
+    status = OBSERVING;
+    opening_sequence = true;
+  }
+  if (!playable(scene)) return -1;
+  load_model(scene);
+  build_adjacent();
+  start_time = elapsed_time();
+  set_fixed_gl_state();
+  glutMainLoop();
+  // The cut scene shares the import's arrays: releasing the import releases both.
+  aiReleaseImport(imported);
+  return 0;
+}

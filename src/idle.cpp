@@ -1,0 +1,74 @@
+// The idle step: frame rate, game clock, and the opening sequence of a cut game.
+
+#include <vector>
+
+#include "game.h"
+
+namespace {
+
+const int OBSERVE_UNTIL = 5000;  // ms of game clock showing the assembled model
+const int EXPLODE_UNTIL = 7000;  // ms of game clock at which play begins
+
+void measure_frame_rate()
+{
+  static int frame_count = 0;
+  static int last_time = 0;
+  ++frame_count;
+  const int now = elapsed_time();
+  const int during = now - last_time;
+  if (during > 999) {
+    fps = static_cast<float>(frame_count * 1000.0 / during);
+    frame_count = 0;
+    last_time = now;
+  }
+}
+
+// Each piece flies to up to twice its own extent along each axis and spins about a random axis.
+void set_up_explosion(std::vector<aiVector3D>& offsets, std::vector<float>& vang)
+{
+  offsets.assign(pieces.size(), aiVector3D(0, 0, 0));
+  vang.assign(pieces.size(), 0.0f);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Model* m = pieces[i];
+    offsets[i] = m->bound * 2.0f;
+    offsets[i].x *= Util::random(-m->scale, m->scale);
+    offsets[i].y *= Util::random(-m->scale, m->scale);
+    offsets[i].z *= Util::random(-m->scale, m->scale);
+    vang[i] = Util::random(15.707963f, 62.831852f);
+    const float a = Util::random(0, 1);
+    const float b = Util::random(0, 1);
+    const float c = Util::random(0, 1);
+    m->rotation = Rotation3(Vector3(a, b, c), 0.0);
+  }
+}
+
+// The pose depends on the game clock alone, whatever the frame rate.
+void explode()
+{
+  static std::vector<aiVector3D> offsets;
+  static std::vector<float> vang;
+  if (status == OBSERVING) set_up_explosion(offsets, vang);
+  status = EXPLODING;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Model* m = pieces[i];
+    m->offset = offsets[i] * static_cast<float>(sys_time - OBSERVE_UNTIL);
+    m->offset *= 1.0f / 2000;
+    m->rotation.angle = vang[i] * (static_cast<float>(sys_time) / 2000);
+  }
+}
+
+}  // namespace
+
+void idle()
+{
+  measure_frame_rate();
+  sys_time = elapsed_time() - start_time;
+  if (status == SOLVED || status == SOLVING) return;
+  if (sys_time <= OBSERVE_UNTIL) {
+    status = OBSERVING;
+  } else if (sys_time <= EXPLODE_UNTIL) {
+    explode();
+  } else {
+    status = SOLVING;
+  }
+}

@@ -1,0 +1,168 @@
+// Materials as fixed-function GL state, and the diffuse textures they name.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <GL/gl.h>
+#include <IL/il.h>
+#include <assimp/material.h>
+
+#include "texture.h"
+#include "util.h"
+
+namespace {
+
+// Diffuse texture path, with backslashes turned into slashes, to its GL name in texture_id.
+std::map<std::string, GLuint*> texture_map;
+GLuint* texture_id = nullptr;
+
+std::string slashed(const aiString& path)
+{
+  std::string s(path.data, path.length);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string get_base_path(const std::string& path)
+{
+  const size_t pos = path.find_last_of("\\/");
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+void collect_texture_paths(const aiScene* scene)
+{
+  for (unsigned int i = 0; i < scene->mNumMaterials; ++i) {
+    aiString path;
+    for (unsigned int id = 0;
+         scene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, id, &path, nullptr, nullptr, nullptr, nullptr,
+                                          nullptr) == AI_SUCCESS;
+         ++id) {
+      texture_map.emplace(slashed(path), nullptr);
+    }
+  }
+}
+
+void upload_texture(const std::string& fileloc, GLuint name)
+{
+  if (!ilLoadImage(fileloc.c_str())) {
+    perror("error");
+    exit(-1);
+  }
+  if (!ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) exit(-1);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // RGB rows are tightly packed: with GL's default 4-byte row alignment an image whose width is
+  // not a multiple of 4 would be read skewed and past the end of its pixels.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, ilGetInteger(IL_IMAGE_BPP), ilGetInteger(IL_IMAGE_WIDTH),
+               ilGetInteger(IL_IMAGE_HEIGHT), 0, ilGetInteger(IL_IMAGE_FORMAT), GL_UNSIGNED_BYTE, ilGetData());
+}
+
+void bind_texture(const aiMaterial* mtl)
+{
+  aiString path;
+  GLuint name = 0;
+  if (mtl->GetTexture(aiTextureType_DIFFUSE, 0, &path, nullptr, nullptr, nullptr, nullptr, nullptr) == AI_SUCCESS) {
+    const auto it = texture_map.find(slashed(path));
+    if (it != texture_map.end()) name = *it->second;
+  }
+  // A material without a texture is drawn untextured, not with whatever was bound last.
+  glBindTexture(GL_TEXTURE_2D, name);
+}
+
+void apply_material_color(const aiMaterial* mtl)
+{
+  static const char* const AI_COLOR_TYPE[4] = {"$clr.diffuse", "$clr.specular", "$clr.ambient", "$clr.emissive"};
+  static const unsigned int GL_COLOR_TYPE[4] = {GL_DIFFUSE, GL_SPECULAR, GL_AMBIENT, GL_EMISSION};
+  static const float default_color[4][4] = {
+      {0.8f, 0.8f, 0.8f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  for (int i = 0; i < 4; ++i) {
+    aiColor4D color;
+    if (aiGetMaterialColor(mtl, AI_COLOR_TYPE[i], 0, 0, &color) == AI_SUCCESS) {
+      glMaterialfv(GL_FRONT_AND_BACK, GL_COLOR_TYPE[i], &color.r);
+    } else {
+      glMaterialfv(GL_FRONT_AND_BACK, GL_COLOR_TYPE[i], default_color[i]);
+    }
+  }
+}
+
+void apply_material_shininess(const aiMaterial* mtl)
+{
+  float shininess = 0, strength = 0;
+  unsigned int max = 1;
+  const aiReturn ret1 = aiGetMaterialFloatArray(mtl, AI_MATKEY_SHININESS, &shininess, &max);
+  max = 1;
+  const aiReturn ret2 = aiGetMaterialFloatArray(mtl, AI_MATKEY_SHININESS_STRENGTH, &strength, &max);
+  if (ret1 == AI_SUCCESS && ret2 == AI_SUCCESS) {
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, shininess * strength);
+  } else {
+    static const float no_specular[4] = {0, 0, 0, 0};
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, no_specular);
+  }
+}
+
+void apply_material_fillmode(const aiMaterial* mtl)
+{
+  int wireframe = 0;
+  unsigned int max = 1;
+  aiGetMaterialIntegerArray(mtl, AI_MATKEY_ENABLE_WIREFRAME, &wireframe, &max);
+  glPolygonMode(GL_FRONT_AND_BACK, wireframe != 0 ? GL_LINE : GL_FILL);
+}
+
+// Back faces are culled only for materials that call themselves two-sided; every other
+// material shows both sides of its faces.
+void apply_material_side(const aiMaterial* mtl)
+{
+  int two_sided = 0;
+  unsigned int max = 1;
+  if (aiGetMaterialIntegerArray(mtl, AI_MATKEY_TWOSIDED, &two_sided, &max) == AI_SUCCESS && two_sided != 0) {
+    glEnable(GL_CULL_FACE);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+}
+
+}  // namespace
+
+void init_texture(const aiScene* scene, const std::string& modelpath)
+{
+  if (ilGetInteger(IL_VERSION_NUM) < 178) {
+    perror("Wrong DevIL Version");
+    exit(-1);
+  }
+  ilInit();
+  collect_texture_paths(scene);
+  const int total = static_cast<int>(texture_map.size());
+  texture_id = new GLuint[total];
+  ILuint* image_id = new ILuint[total];
+  ilGenImages(total, image_id);
+  glGenTextures(total, texture_id);
+  const std::string basepath = get_base_path(modelpath);
+  int i = 0;
+  for (auto& entry : texture_map) {
+    entry.second = &texture_id[i];
+    ilBindImage(image_id[i]);
+    upload_texture(basepath + entry.first, texture_id[i]);
+    ++i;
+  }
+  ilDeleteImages(total, image_id);
+  delete[] image_id;
+}
+
+namespace Util {
+
+void apply_material(const aiMaterial* mtl)
+{
+  bind_texture(mtl);
+  apply_material_color(mtl);
+  apply_material_shininess(mtl);
+  apply_material_fillmode(mtl);
+  apply_material_side(mtl);
+}
+
+}  // namespace Util

@@ -1,0 +1,73 @@
+// Small numeric helpers and the read-backs from the frame buffer.
+
+#include "util.h"
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Util {
+
+float random(float left, float right)
+{
+  const float r = static_cast<float>(static_cast<double>(rand()) / 2147483647.0);
+  return (right - left) * r + left;
+}
+
+aiVector3D cross(const aiVector3D& v1, const aiVector3D& v2)
+{
+  return aiVector3D(v1.y * v2.z - v1.z * v2.y, v1.z * v2.x - v1.x * v2.z, v1.x * v2.y - v1.y * v2.x);
+}
+
+float to_degree(float radian)
+{
+  const float product = 90 * radian;
+  return static_cast<float>(static_cast<double>(product) / std::acos(0.0));
+}
+
+float to_radian(float degree)
+{
+  return static_cast<float>(std::acos(0.0) * static_cast<double>(degree) / 90.0);
+}
+
+aiVector3D rotate(float angle, const aiVector3D& v, const aiVector3D& axis)
+{
+  const float x = axis.x, y = axis.y, z = axis.z;
+  const float c = std::cos(to_radian(angle));
+  const float s = std::sin(to_radian(angle));
+  aiVector3D r;
+  r.x = ((1 - c) * x * x + c) * v.x + ((1 - c) * x * y - z * s) * v.y + ((1 - c) * x * z + y * s) * v.z;
+  r.y = ((1 - c) * x * y + z * s) * v.x + ((1 - c) * y * y + c) * v.y + ((1 - c) * y * z - x * s) * v.z;
+  r.z = ((1 - c) * x * z - y * s) * v.x + ((1 - c) * y * z + x * s) * v.y + ((1 - c) * z * z + c) * v.z;
+  return r;
+}
+
+int inspect(int x, int y)
+{
+  GLubyte data = 0;
+  glReadPixels(x, y, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &data);
+  return data;
+}
+
+Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix)
+{
+  GLint viewport[4];
+  GLdouble projMatrix[16];
+  GLdouble modelviewMatrix[16];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetDoublev(GL_PROJECTION_MATRIX, projMatrix);
+  if (!viewMatrix) glGetDoublev(GL_MODELVIEW_MATRIX, modelviewMatrix);
+  GLdouble z = 0;
+  if (useDepth) {
+    GLfloat depth = 0;
+    glReadPixels(static_cast<int>(p.x()), static_cast<int>(p.y()), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    z = depth;
+  }
+  GLdouble worldX, worldY, worldZ;
+  gluUnProject(p.x(), p.y(), z, viewMatrix ? viewMatrix : modelviewMatrix, projMatrix, viewport, &worldX, &worldY,
+               &worldZ);
+  return Point3(worldX, worldY, worldZ);
+}
+
+}  // namespace Util
