@@ -1,6 +1,7 @@
 #pragma once
 // The game shell: its state, shared by the GLUT callbacks, and the callbacks themselves.
 
+#include <string>
 #include <vector>
 
 #include <assimp/scene.h>
@@ -53,11 +54,15 @@ void absorb_neighbours(int q, int p);
 // The game is won when every group has become one piece.
 bool all_joined();
 
+// The GL state that stays fixed for the whole game.
+void set_fixed_gl_state();
 void reshape(int width, int height);
 void display();
 // Everything display() draws, without the swap: tests read the frame back from here.
 void draw_frame();
 void render_string(const char* s, float x, float y, float z);
+// "You Win! Time used: N", N in whole seconds of play.
+std::string win_text();
 void idle();
 void onKeyboard(unsigned char key, int x, int y);
 void onMouse(int button, int state, int x, int y);

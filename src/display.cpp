@@ -73,16 +73,22 @@ void draw_texts()
   glColor3f(1, 1, 1);
   render_string(str, window_width - 100, window_height - 20, 0);
   if (status != SOLVED) return;
-  snprintf(str, sizeof str, "You Win! Time used: %2.f", static_cast<double>(seconds_used()));
   // The colour cycles with the clock, so the text shimmers from frame to frame.
   const float r = static_cast<float>(sys_time & 0xFF) / 256;
   const float g = static_cast<float>((sys_time >> 8) & 0xFF) / 256;
   const float b = static_cast<float>((sys_time >> 16) & 0xFF) / 256;
   glColor3f(r, g, b);
-  render_string(str, 0, window_height - 20, 0);
+  render_string(win_text().c_str(), 0, window_height - 20, 0);
 }
 
 }  // namespace
+
+std::string win_text()
+{
+  char str[64];
+  snprintf(str, sizeof str, "You Win! Time used: %2.f", static_cast<double>(seconds_used()));
+  return str;
+}
 
 void render_string(const char* s, float x, float y, float z)
 {

@@ -93,7 +93,7 @@ static void open_window(int* argc, char** argv)
   glutSetCursor(GLUT_CURSOR_NONE);
 }
 
-static void set_fixed_gl_state()
+void set_fixed_gl_state()
 {
   glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
   glEnable(GL_STENCIL_TEST);

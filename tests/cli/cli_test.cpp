@@ -1,0 +1,125 @@
+// The real binary, started the way a player starts it, on good and bad input.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "fixtures.h"
+
+namespace {
+
+struct Outcome {
+  int status;  // exit status; 124 when it was still playing when the time was up
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string quoted(const std::string& s)
+{
+  return "'" + s + "'";
+}
+
+Outcome run_morvel(const std::vector<std::string>& args, int seconds, const std::string& environment = "")
+{
+  const std::string dir = scratch_dir("cli_run");
+  std::string command = environment + " timeout " + std::to_string(seconds) + " " + quoted(MORVEL_BINARY);
+  for (const std::string& a : args) command += " " + quoted(a);
+  command += " > " + quoted(dir + "/out") + " 2> " + quoted(dir + "/err");
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+}
+
+std::string fixture(const std::string& name, const std::string& content)
+{
+  const std::string dir = std::string(SCRATCH_ROOT) + "/cli_fixtures";
+  std::system(("mkdir -p " + quoted(dir)).c_str());
+  write_file(dir + "/" + name, content);
+  return dir + "/" + name;
+}
+
+std::string many_objects(int count)
+{
+  std::string obj;
+  for (int i = 0; i < count; ++i) {
+    const std::string x = std::to_string(i);
+    obj += "o part" + x + "\nv " + x + " 0 0\nv " + x + ".5 0 0\nv " + x + " 1 0\n";
+    obj += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+  }
+  return obj;
+}
+
+TEST(CommandLine, WrongArgumentCountsEndAtOnceWithoutAWindow)
+{
+  const std::string model = std::string(ASSETS) + "/robot/robot.gltf";
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{model, "3", "extra"}}) {
+    // No display at all: opening a window would fail loudly.
+    const Outcome run = run_morvel(args, 20, "env -u DISPLAY");
+    EXPECT_EQ(run.status, 255) << args.size() << " arguments";
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
+{
+  const std::string gltf = slurp(std::string(ASSETS) + "/robot/robot.gltf");
+  fixture("textured.mtl", "newmtl skin\nmap_Kd images\\nowhere.png\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* says;  // on standard error; null for silence
+  } cases[] = {
+      {"a missing file", {SCRATCH_ROOT "/no/such/model.obj"}, nullptr},
+      {"an empty file", {fixture("empty.obj", "")}, nullptr},
+      {"a text file", {fixture("notes.txt", "Just some notes.\nNothing here.\n")}, nullptr},
+      {"a truncated model", {fixture("truncated.gltf", gltf.substr(0, gltf.size() / 2))}, nullptr},
+      {"a missing texture",
+       {fixture("textured.obj", "mtllib textured.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")},
+       "error"},
+      {"more than 255 pieces", {fixture("crowd.obj", many_objects(300))}, "at most 255"},
+      {"a negative level", {std::string(ASSETS) + "/figure.obj", "-1"}, "level"},
+      {"lines only, cut", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"), "2"}, "No Mesh Found"},
+      {"a single point", {fixture("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nv 2 2 2\nl 1 2\n")}, "no extent"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_morvel(c.args, 60);
+    EXPECT_EQ(run.status, 255) << c.what << "\n" << run.err;
+    if (c.says) {
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.err, "") << c.what;
+    }
+    EXPECT_EQ(run.out.find("Number of segments"), std::string::npos) << c.what;
+  }
+}
+
+TEST(CommandLine, PlayableFilesRunUntilStopped)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* prints;
+  } cases[] = {
+      {"the robot without a level", {std::string(ASSETS) + "/robot/robot.gltf"}, ""},
+      {"a level that is not a number cuts as level 0", {std::string(ASSETS) + "/figure.obj", "many"},
+       "Number of segments: 2\n"},
+      {"a model of lines without a level", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n")}, ""},
+      {"a single triangle cut", {fixture("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), "4"},
+       "Number of segments: 1\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = run_morvel(c.args, 4);
+    EXPECT_EQ(run.status, 124) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, c.prints) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// Small scenes built in memory, and helpers shared by the test programs.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <assimp/scene.h>
+
+typedef std::vector<std::vector<unsigned int>> FaceList;
+
+aiMesh* make_mesh(const std::vector<aiVector3D>& vertices, const FaceList& faces);
+// A closed box of 12 triangles over 8 shared corners, faces wound outwards.
+aiMesh* box_mesh(const aiVector3D& min, const aiVector3D& max);
+aiNode* make_node(const char* name, const std::vector<unsigned int>& meshes,
+                  const aiMatrix4x4& transform = aiMatrix4x4());
+aiNode* add_child(aiNode* parent, aiNode* child);
+// Owns the meshes and nodes; every mesh uses the one default material.
+std::unique_ptr<aiScene> make_scene(aiNode* root, const std::vector<aiMesh*>& meshes);
+
+aiMatrix4x4 translation(float x, float y, float z);
+
+// Clears the game's global state, as it is before start-up.
+void reset_game();
+
+// A fresh directory under the build tree, for files a test writes.
+std::string scratch_dir(const std::string& name);
+void write_file(const std::string& path, const std::string& content);

@@ -1,0 +1,69 @@
+// Opens one real window on the test display for every GL test, as the game opens its own.
+
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include "game.h"
+#include "gl_window.h"
+
+Point2 project(const Point3& world)
+{
+  GLdouble projection[16], view[16];
+  GLint viewport[4] = {0, 0, window_width, window_height};
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  gluPerspective(45.0, static_cast<double>(window_width) / window_height, 1.0, 1000.0);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  const aiVector3D eye = camera.position(), target = camera.target(), up = camera.up();
+  gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+  glGetDoublev(GL_MODELVIEW_MATRIX, view);
+  glPopMatrix();
+  GLdouble x, y, z;
+  gluProject(world.x(), world.y(), world.z(), view, projection, viewport, &x, &y, &z);
+  return Point2(x, y);
+}
+
+std::array<int, 3> pixel_color(int x, int y)
+{
+  GLubyte rgb[3];
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+std::vector<GLubyte> stencil_values()
+{
+  std::vector<GLubyte> values(static_cast<size_t>(window_width) * window_height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, window_width, window_height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
+  return values;
+}
+
+bool is_background(const std::array<int, 3>& color)
+{
+  // The clear colour is 0.1 grey.
+  for (int c : color) {
+    if (c < 24 || c > 27) return false;
+  }
+  return true;
+}
+
+int main(int argc, char** argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+  window_width = 900;
+  window_height = 600;
+  glutInitWindowSize(window_width, window_height);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
+  glutInit(&argc, argv);
+  glutCreateWindow("Morvel Game");
+  glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+  set_fixed_gl_state();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,212 @@
+// Drawing pieces, the stencil ids that picking reads, and the overlay, in a real window.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixtures.h"
+#include "game.h"
+#include "gl_window.h"
+
+namespace {
+
+class Frame : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    reset_game();
+    reshape(900, 600);
+    camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+  }
+
+  void load(std::unique_ptr<aiScene> s)
+  {
+    scene_ = std::move(s);
+    scene = scene_.get();
+    load_model(scene);
+    build_adjacent();
+  }
+
+  int centre_id() const { return Util::inspect(window_width / 2, window_height / 2); }
+
+  int id_at(const Point3& world) const
+  {
+    const Point2 p = project(world);
+    return Util::inspect(static_cast<int>(p.x()), static_cast<int>(p.y()));
+  }
+
+  std::unique_ptr<aiScene> scene_;
+};
+
+// Two boxes on the line of sight, the far one listed first; a third placed by its node's
+// own translation off to the right.
+std::unique_ptr<aiScene> near_and_far(bool far_first)
+{
+  aiNode* root = make_node("root", {});
+  aiNode* far = make_node("far", {0});
+  aiNode* near = make_node("near", {1});
+  add_child(root, far_first ? far : near);
+  add_child(root, far_first ? near : far);
+  add_child(root, make_node("moved", {2}, translation(1.5f, 0, 0)));
+  return make_scene(root, {box_mesh({-0.5f, -0.5f, -1.5f}, {0.5f, 0.5f, -0.5f}),
+                           box_mesh({-0.25f, -0.25f, 0}, {0.25f, 0.25f, 0.5f}),
+                           box_mesh({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f})});
+}
+
+TEST_F(Frame, NearestPieceOwnsTheStencilWhateverTheOrder)
+{
+  for (bool far_first : {true, false}) {
+    SetUp();
+    load(near_and_far(far_first));
+    draw_frame();
+    const int near_id = far_first ? 2 : 1;
+    EXPECT_EQ(centre_id(), near_id) << "far first: " << far_first;
+    // The far box shows around the near one.
+    const double scale = pieces[0]->scale;
+    EXPECT_EQ(id_at(Point3(0.4 * scale, 0.4 * scale, -0.5 * scale)), far_first ? 1 : 2);
+    // The third box stands where its node's translation puts it.
+    EXPECT_EQ(id_at(Point3(1.5 * scale, 0, 0.25 * scale)), 3);
+    EXPECT_EQ(Util::inspect(5, window_height / 2), 0);
+  }
+}
+
+TEST_F(Frame, PiecesAreDrawnWhereTheirOffsetsPutThem)
+{
+  load(near_and_far(true));
+  for (Model* m : pieces) m->offset = aiVector3D(0, 5, 0);
+  draw_frame();
+  EXPECT_EQ(centre_id(), 0);
+  EXPECT_TRUE(is_background(pixel_color(window_width / 2, window_height / 2)));
+  pieces[1]->offset = aiVector3D(0, 0, 0);
+  draw_frame();
+  EXPECT_EQ(centre_id(), 2);
+  EXPECT_FALSE(is_background(pixel_color(window_width / 2, window_height / 2)));
+}
+
+TEST_F(Frame, TurnedPieceTurnsAboutItsOwnCentre)
+{
+  // A long bar lying along x; a quarter turn about z stands it up along y.
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("bar", {0}));
+  load(make_scene(root, {box_mesh({-1, -0.1f, -0.1f}, {1, 0.1f, 0.1f})}));
+  const double s = pieces[0]->scale;
+  draw_frame();
+  EXPECT_EQ(id_at(Point3(0.8 * s, 0, 0.1 * s)), 1);
+  EXPECT_EQ(id_at(Point3(0, 0.8 * s, 0.1 * s)), 0);
+  pieces[0]->rotation = Rotation3(Vector3(0, 0, 2), M_PI / 2);
+  draw_frame();
+  EXPECT_EQ(id_at(Point3(0.8 * s, 0, 0.1 * s)), 0);
+  EXPECT_EQ(id_at(Point3(0, 0.8 * s, 0.1 * s)), 1);
+}
+
+TEST_F(Frame, SelectedPieceDrawsAndStencilsItsWireBox)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("emptied", {0}));
+  add_child(root, make_node("absorber", {1}));
+  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({2, 0, 0}, {3, 1, 1})}));
+  // The first piece gives its mesh away and keeps its box; the absorber is moved out of sight.
+  pieces[1]->merge(*pieces[0]);
+  pieces[1]->offset = aiVector3D(0, 50, 0);
+  auto count_id_1 = [] {
+    const std::vector<GLubyte> stencil = stencil_values();
+    return std::count(stencil.begin(), stencil.end(), 1);
+  };
+  draw_frame();
+  EXPECT_EQ(count_id_1(), 0);
+  pieces[0]->selected = true;
+  draw_frame();
+  EXPECT_GT(count_id_1(), 100);
+  // A line of the box, not its inside.
+  EXPECT_EQ(centre_id(), 0);
+}
+
+TEST_F(Frame, CrosshairArmsLeaveTheCentreAlone)
+{
+  draw_frame();
+  const int cx = window_width / 2, cy = window_height / 2;
+  auto red_near = [](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto c = pixel_color(x + dx, y + dy);
+        if (c[0] > 100 && c[1] < 60 && c[2] < 60) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(red_near(cx - 7, cy));
+  EXPECT_TRUE(red_near(cx + 7, cy));
+  EXPECT_TRUE(red_near(cx, cy - 7));
+  EXPECT_TRUE(red_near(cx, cy + 7));
+  EXPECT_FALSE(red_near(cx - 20, cy));
+  EXPECT_TRUE(is_background(pixel_color(cx, cy)));
+  EXPECT_TRUE(is_background(pixel_color(cx - 2, cy)));
+}
+
+bool white_in(int x0, int y0, int x1, int y1)
+{
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto c = pixel_color(x, y);
+      if (c[0] > 200 && c[1] > 200 && c[2] > 200) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(Frame, TextsStandInTheirCorners)
+{
+  draw_frame();
+  EXPECT_TRUE(white_in(0, 0, 100, 30));
+  EXPECT_TRUE(white_in(window_width - 100, window_height - 30, window_width, window_height));
+  EXPECT_FALSE(white_in(0, window_height - 30, 200, window_height));
+  status = SOLVED;
+  sys_time = 100;  // a colour well away from the background
+  draw_frame();
+  bool win_text = false;
+  for (int x = 0; x < 200 && !win_text; ++x) {
+    for (int y = window_height - 30; y < window_height && !win_text; ++y) {
+      win_text = !is_background(pixel_color(x, y));
+    }
+  }
+  EXPECT_TRUE(win_text);
+}
+
+TEST_F(Frame, WinTextCountsPlayTime)
+{
+  struct Case {
+    bool opening;
+    int solved;
+    const char* text;
+  } cases[] = {
+      {true, 67400, "You Win! Time used: 60"},
+      {true, 9000, "You Win! Time used:  2"},
+      {false, 3000, "You Win! Time used:  3"},
+      {false, 67400, "You Win! Time used: 67"},
+  };
+  for (const Case& c : cases) {
+    opening_sequence = c.opening;
+    solved_time = c.solved;
+    EXPECT_EQ(win_text(), c.text);
+  }
+}
+
+TEST_F(Frame, NextFrameUsesTheNewWindowSize)
+{
+  reshape(400, 300);
+  draw_frame();
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 400);
+  EXPECT_EQ(viewport[3], 300);
+  const auto c = pixel_color(200 - 7, 150);
+  const auto below = pixel_color(200 - 7, 149);
+  EXPECT_TRUE(c[0] > 100 || below[0] > 100);
+  // Odd sizes round the centre down.
+  reshape(901, 601);
+  draw_frame();
+  EXPECT_TRUE(is_background(pixel_color(450, 300)));
+  EXPECT_FALSE(is_background(pixel_color(443, 300)) && is_background(pixel_color(443, 299)));
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Which pieces touch, whether two stand aligned, and how one absorbs another.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixtures.h"
+#include "game.h"
+
+namespace {
+
+class Pieces : public ::testing::Test {
+protected:
+  void SetUp() override { reset_game(); }
+
+  // One piece per listed node; every node is a child of the root.
+  void build(const std::vector<std::vector<unsigned int>>& node_meshes, const std::vector<aiMesh*>& meshes,
+             const std::vector<aiMatrix4x4>& transforms = {})
+  {
+    aiNode* root = make_node("root", {});
+    for (size_t i = 0; i < node_meshes.size(); ++i) {
+      add_child(root, make_node("piece", node_meshes[i], i < transforms.size() ? transforms[i] : aiMatrix4x4()));
+    }
+    scene_ = make_scene(root, meshes);
+    scene = scene_.get();
+    load_model(scene);
+    build_adjacent();
+  }
+
+  // Boxes in a row along x, each touching the next; `gap` after box `gap_after` breaks the row.
+  void build_row(int count, int gap_after = -1)
+  {
+    std::vector<aiMesh*> meshes;
+    std::vector<std::vector<unsigned int>> nodes;
+    float x = 0;
+    for (int i = 0; i < count; ++i) {
+      meshes.push_back(box_mesh({x, 0, 0}, {x + 1, 1, 1}));
+      nodes.push_back({static_cast<unsigned int>(i)});
+      x += i == gap_after ? 2 : 1;
+    }
+    build(nodes, meshes);
+  }
+
+  bool pairwise(int i, int j) const { return pieces[i]->adjacent(*pieces[j]); }
+
+  std::unique_ptr<aiScene> scene_;
+};
+
+std::string captured_alignment(const Model& a, const Model& b, bool* result)
+{
+  ::testing::internal::CaptureStdout();
+  *result = a.mergable(b);
+  fflush(stdout);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+void expect_near(const Point3& actual, const Point3& expected)
+{
+  EXPECT_NEAR(actual.x(), expected.x(), 1e-6);
+  EXPECT_NEAR(actual.y(), expected.y(), 1e-6);
+  EXPECT_NEAR(actual.z(), expected.z(), 1e-6);
+}
+
+aiMesh* triangle(const aiVector3D& a, const aiVector3D& b, const aiVector3D& c)
+{
+  return make_mesh({a, b, c}, {{0, 1, 2}});
+}
+
+TEST_F(Pieces, AdjacencyCases)
+{
+  struct Case {
+    const char* what;
+    std::vector<std::vector<unsigned int>> nodes;
+    std::vector<aiMesh*> meshes;
+    std::vector<aiMatrix4x4> transforms;
+    bool adjacent;
+  };
+  const aiVector3D o(0, 0, 0), x(1, 0, 0), y(0, 1, 0), far(9, 9, 9);
+  std::vector<Case> cases;
+  cases.push_back({"a shared mesh", {{0}, {0}}, {triangle(o, x, y)}, {}, true});
+  cases.push_back({"a shared corner", {{0}, {1}}, {triangle(o, x, y), triangle(x, far, far + y)}, {}, true});
+  cases.push_back({"no mesh at all", {{}, {}}, {triangle(o, x, y)}, {}, false});
+  cases.push_back({"one without meshes", {{0}, {}}, {triangle(o, x, y)}, {}, false});
+  cases.push_back({"positions shared only inside one piece",
+                   {{0, 1}, {2}},
+                   {triangle(o, x, y), triangle(o, far, far + x), triangle(far + y, far + x + y, far + x + x)},
+                   {},
+                   false});
+  cases.push_back({"same stored coordinates, placed apart",
+                   {{0}, {1}},
+                   {triangle(o, x, y), triangle(o, far, far + x)},
+                   {aiMatrix4x4(), translation(50, 0, 0)},
+                   true});
+  cases.push_back({"touching only once placed",
+                   {{0}, {1}},
+                   {triangle(o, x, y), triangle(far, far + x, far + y)},
+                   {aiMatrix4x4(), translation(-9, -9, -9)},
+                   false});
+  cases.push_back({"negative zero meets zero",
+                   {{0}, {1}},
+                   {triangle(o, x, y), triangle(aiVector3D(-0.0f, 0, -0.0f), far, far + x)},
+                   {},
+                   true});
+  for (Case& c : cases) {
+    SetUp();
+    build(c.nodes, c.meshes, c.transforms);
+    EXPECT_EQ(pairwise(0, 1), c.adjacent) << c.what;
+    EXPECT_EQ(pairwise(1, 0), c.adjacent) << c.what;
+    EXPECT_EQ(adjacent[0][1], c.adjacent) << c.what;
+    EXPECT_EQ(adjacent[1][0], c.adjacent) << c.what;
+    EXPECT_FALSE(adjacent[0][0]) << c.what;
+  }
+}
+
+// Meshes on a coarse grid, so that positions often repeat; nodes holding none, one or several
+// meshes, and meshes held twice.
+TEST_F(Pieces, OneSortMatchesThePairwiseDefinitionOnRandomScenes)
+{
+  for (unsigned int seed = 1; seed <= 20; ++seed) {
+    SetUp();
+    std::mt19937 random(seed);
+    auto coordinate = [&random] { return static_cast<float>(std::uniform_int_distribution<int>(0, 6)(random)); };
+    std::vector<aiMesh*> meshes;
+    const int mesh_count = 3 + seed % 12;
+    for (int m = 0; m < mesh_count; ++m) {
+      std::vector<aiVector3D> vertices;
+      FaceList faces;
+      const int triangles = 1 + random() % 4;
+      for (int t = 0; t < triangles; ++t) {
+        for (int c = 0; c < 3; ++c) vertices.push_back(aiVector3D(coordinate(), coordinate(), coordinate() + 10 * m));
+        faces.push_back({3u * t, 3u * t + 1, 3u * t + 2});
+      }
+      // Some meshes reach down into their neighbour's layer.
+      if (m > 0 && random() % 2) vertices[0].z -= 10;
+      meshes.push_back(make_mesh(vertices, faces));
+    }
+    std::vector<std::vector<unsigned int>> nodes;
+    const int node_count = 2 + random() % 14;
+    for (int n = 0; n < node_count; ++n) {
+      std::vector<unsigned int> held;
+      const int holds = random() % 3;
+      for (int h = 0; h < holds; ++h) held.push_back(random() % mesh_count);
+      nodes.push_back(held);
+    }
+    build(nodes, meshes);
+    for (int i = 0; i < node_count; ++i) {
+      for (int j = 0; j < node_count; ++j) {
+        EXPECT_EQ(adjacent[i][j], i != j && pairwise(i, j)) << "seed " << seed << " pieces " << i << ", " << j;
+      }
+    }
+  }
+}
+
+TEST_F(Pieces, AlignedInPlace)
+{
+  build_row(2);
+  bool mergable = false;
+  EXPECT_EQ(captured_alignment(*pieces[0], *pieces[1], &mergable), "disp=0.00\ncos=1.00\n");
+  EXPECT_TRUE(mergable);
+  // Moved together by the same offset: still aligned.
+  pieces[0]->offset = pieces[1]->offset = aiVector3D(3, -2, 1);
+  EXPECT_EQ(captured_alignment(*pieces[1], *pieces[0], &mergable), "disp=0.00\ncos=1.00\n");
+  EXPECT_TRUE(mergable);
+}
+
+TEST_F(Pieces, CoincidingCentresAreAligned)
+{
+  build({{0}, {1}}, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f})});
+  bool mergable = false;
+  const std::string lines = captured_alignment(*pieces[0], *pieces[1], &mergable);
+  EXPECT_TRUE(mergable);
+  EXPECT_EQ(lines.substr(0, 14), "disp=0.00\ncos=");
+  EXPECT_NE(lines.find("nan"), std::string::npos) << lines;
+}
+
+TEST_F(Pieces, MovedAwayIsRejectedAfterOneLine)
+{
+  build_row(2);
+  pieces[1]->offset = aiVector3D(0.5f, 0, 0);
+  bool mergable = true;
+  const std::string lines = captured_alignment(*pieces[0], *pieces[1], &mergable);
+  EXPECT_FALSE(mergable);
+  // Centres half a unit apart at scale 1/2, then a unit: 0.25 - 1.0.
+  EXPECT_EQ(lines, "disp=-0.75\n");
+}
+
+TEST_F(Pieces, FarSideIsRejectedAfterTwoLines)
+{
+  build_row(2);
+  // The right box's centre swung over to the left of the left box, at the same distance.
+  pieces[1]->offset = aiVector3D(-1, 0, 0);
+  bool mergable = true;
+  const std::string lines = captured_alignment(*pieces[0], *pieces[1], &mergable);
+  EXPECT_FALSE(mergable);
+  EXPECT_EQ(lines, "disp=0.00\ncos=-1.00\n");
+}
+
+TEST_F(Pieces, MergeTakesMeshesAndWidensTheBox)
+{
+  build_row(3);
+  const float scale = pieces[0]->scale;
+  pieces[0]->offset = aiVector3D(0.5f, 0, 0);
+  pieces[0]->merge(*pieces[1]);
+  EXPECT_TRUE(pieces[0]->holds_mesh(0));
+  EXPECT_TRUE(pieces[0]->holds_mesh(1));
+  EXPECT_FALSE(pieces[1]->holds_any_mesh());
+  EXPECT_EQ(pieces[0]->bound, aiVector3D(2, 1, 1));
+  EXPECT_FLOAT_EQ(pieces[0]->radius, 2 * scale);
+  expect_near(pieces[0]->center(), Point3(0.5 + 1 * scale, 0.5 * scale, 0.5 * scale));
+  EXPECT_EQ(pieces[0]->offset, aiVector3D(0.5f, 0, 0));
+  // The absorbed piece keeps its own box and place.
+  EXPECT_EQ(pieces[1]->bound, aiVector3D(1, 1, 1));
+  expect_near(pieces[1]->center(), Point3(1.5 * scale, 0.5 * scale, 0.5 * scale));
+}
+
+TEST_F(Pieces, MergeOfAMeshHeldByBoth)
+{
+  build({{0}, {0, 1}}, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({1, 0, 0}, {2, 1, 1})});
+  pieces[0]->merge(*pieces[1]);
+  EXPECT_TRUE(pieces[0]->holds_mesh(0));
+  EXPECT_TRUE(pieces[0]->holds_mesh(1));
+  EXPECT_FALSE(pieces[1]->holds_any_mesh());
+}
+
+TEST_F(Pieces, AbsorberInheritsTheNeighbours)
+{
+  build_row(4);  // 0-1-2-3
+  absorb_neighbours(1, 2);
+  EXPECT_TRUE(adjacent[1][3]);
+  EXPECT_TRUE(adjacent[3][1]);
+  EXPECT_TRUE(adjacent[0][1]);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FALSE(adjacent[2][k]);
+    EXPECT_FALSE(adjacent[k][2]);
+    EXPECT_FALSE(adjacent[k][k]);
+  }
+}
+
+TEST_F(Pieces, SeparateShellsAreWonGroupByGroup)
+{
+  build_row(4, 1);  // 0-1, then a gap, then 2-3
+  EXPECT_EQ(piece_groups, 2);
+  EXPECT_FALSE(all_joined());
+  merged = 1;
+  EXPECT_FALSE(all_joined());
+  merged = 2;
+  EXPECT_TRUE(all_joined());
+
+  SetUp();
+  build_row(3);
+  EXPECT_EQ(piece_groups, 1);
+  merged = 2;
+  EXPECT_TRUE(all_joined());
+}
+
+}  // namespace

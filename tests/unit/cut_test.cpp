@@ -1,0 +1,267 @@
+// Cutting the first mesh into segments.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <assimp/cexport.h>
+#include <assimp/cimport.h>
+
+#include "fixtures.h"
+#include "game.h"
+
+namespace {
+
+const unsigned int IMPORT_FLAGS = 0x379ECB;
+
+struct Imported {
+  explicit Imported(const std::string& path) : scene(aiImportFile(path.c_str(), IMPORT_FLAGS)) {}
+  ~Imported() { aiReleaseImport(scene); }
+  const aiScene* scene;
+};
+
+const aiScene* figure()
+{
+  static Imported figure(std::string(ASSETS) + "/figure.obj");
+  return figure.scene;
+}
+
+aiMesh* copy_mesh(const aiMesh* source)
+{
+  FaceList faces;
+  for (unsigned int f = 0; f < source->mNumFaces; ++f) {
+    faces.emplace_back(source->mFaces[f].mIndices, source->mFaces[f].mIndices + source->mFaces[f].mNumIndices);
+  }
+  return make_mesh(std::vector<aiVector3D>(source->mVertices, source->mVertices + source->mNumVertices), faces);
+}
+
+struct Cut {
+  aiScene* scene;
+  std::string printed;
+};
+
+Cut cut(const aiScene* source, int level)
+{
+  ::testing::internal::CaptureStdout();
+  aiScene* result = Util::cut(source, level);
+  return {result, ::testing::internal::GetCapturedStdout()};
+}
+
+std::vector<unsigned int> indices_of(const aiFace& face)
+{
+  return std::vector<unsigned int>(face.mIndices, face.mIndices + face.mNumIndices);
+}
+
+// For each face of the source, the segment holding it; checks along the way that every
+// segment keeps its faces in source order.
+std::vector<int> segment_of_each_face(const aiMesh* source, const aiScene* result)
+{
+  std::multimap<std::vector<unsigned int>, unsigned int> source_face;
+  for (unsigned int f = 0; f < source->mNumFaces; ++f) source_face.emplace(indices_of(source->mFaces[f]), f);
+  std::vector<int> segment(source->mNumFaces, -1);
+  for (unsigned int s = 0; s < result->mNumMeshes; ++s) {
+    const aiMesh* mesh = result->mMeshes[s];
+    int previous = -1;
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+      auto range = source_face.equal_range(indices_of(mesh->mFaces[f]));
+      // Identical faces may stand more than once: take the first one still unclaimed.
+      while (range.first != range.second && segment[range.first->second] != -1) ++range.first;
+      EXPECT_NE(range.first, range.second) << "segment " << s << " face " << f << " is not a source face";
+      if (range.first == range.second) continue;
+      const int index = static_cast<int>(range.first->second);
+      EXPECT_GT(index, previous) << "segment " << s << " is out of source order";
+      previous = index;
+      segment[index] = static_cast<int>(s);
+    }
+  }
+  return segment;
+}
+
+void expect_every_face_in_one_segment(const aiMesh* source, const aiScene* result)
+{
+  const std::vector<int> segment = segment_of_each_face(source, result);
+  for (size_t f = 0; f < segment.size(); ++f) EXPECT_GE(segment[f], 0) << "face " << f << " was lost";
+}
+
+TEST(Cut, BuildsOneNodeAndMeshPerSegmentSharingTheSource)
+{
+  const aiMesh* source = figure()->mMeshes[0];
+  const Cut result = cut(figure(), 12);
+  const aiScene* s = result.scene;
+  EXPECT_EQ(result.printed, "Number of segments: " + std::to_string(s->mNumMeshes) + "\n");
+  ASSERT_GE(s->mNumMeshes, 2u);
+  EXPECT_EQ(s->mMaterials, figure()->mMaterials);
+  EXPECT_EQ(s->mNumMaterials, figure()->mNumMaterials);
+  const aiNode* root = s->mRootNode;
+  EXPECT_EQ(root->mNumMeshes, 0u);
+  EXPECT_TRUE(root->mTransformation.IsIdentity());
+  ASSERT_EQ(root->mNumChildren, s->mNumMeshes);
+  for (unsigned int i = 0; i < s->mNumMeshes; ++i) {
+    const aiNode* child = root->mChildren[i];
+    EXPECT_EQ(child->mParent, root);
+    EXPECT_EQ(child->mNumChildren, 0u);
+    ASSERT_EQ(child->mNumMeshes, 1u);
+    EXPECT_EQ(child->mMeshes[0], i);
+    EXPECT_TRUE(child->mTransformation.IsIdentity());
+    const aiMesh* mesh = s->mMeshes[i];
+    EXPECT_EQ(mesh->mVertices, source->mVertices);
+    EXPECT_EQ(mesh->mNormals, source->mNormals);
+    EXPECT_EQ(mesh->mNumVertices, source->mNumVertices);
+    EXPECT_EQ(mesh->mMaterialIndex, source->mMaterialIndex);
+    EXPECT_NE(mesh->mFaces, source->mFaces);
+  }
+  expect_every_face_in_one_segment(source, s);
+}
+
+TEST(Cut, LevelsGiveAJigsawAndTheSamePiecesEveryTime)
+{
+  const aiMesh* source = figure()->mMeshes[0];
+  for (int level : {0, 5, 10, 15}) {
+    const Cut first = cut(figure(), level);
+    const Cut second = cut(figure(), level);
+    const unsigned int count = first.scene->mNumMeshes;
+    EXPECT_GE(count, 2u) << "level " << level;
+    EXPECT_LE(count, 255u) << "level " << level;
+    // Where the level's own parameters give a single segment or hundreds, the cut aims at level + 2.
+    if (level != 10) {
+      EXPECT_EQ(count, static_cast<unsigned int>(level + 2)) << "level " << level;
+    }
+    EXPECT_EQ(segment_of_each_face(source, first.scene), segment_of_each_face(source, second.scene))
+        << "level " << level;
+  }
+}
+
+TEST(Cut, OnlyTheFirstPolygonMeshIsCutAndItsNodeTransformationIsDropped)
+{
+  // Mesh 0 holds lines only; mesh 1 is the figure under a moved node; mesh 2 is ignored.
+  aiMesh* lines = make_mesh({{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+  lines->mPrimitiveTypes = aiPrimitiveType_LINE;
+  aiMesh* body = copy_mesh(figure()->mMeshes[0]);
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("lines", {0}));
+  add_child(root, make_node("moved", {1}, translation(100, 0, 0)));
+  add_child(root, make_node("other", {2}));
+  auto s = make_scene(root, {lines, body, box_mesh({5, 5, 5}, {6, 6, 6})});
+  const Cut result = cut(s.get(), 3);
+  EXPECT_EQ(result.scene->mNumMeshes, 5u);
+  for (unsigned int i = 0; i < result.scene->mNumMeshes; ++i) {
+    EXPECT_EQ(result.scene->mMeshes[i]->mVertices, body->mVertices);
+  }
+  expect_every_face_in_one_segment(body, result.scene);
+
+  reset_game();
+  load_model(result.scene);
+  aiVector3D min, max;
+  Util::get_bounding_box(result.scene, &min, &max);
+  EXPECT_LT(max.x, 50) << "the segments kept the node's translation";
+}
+
+TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)
+{
+  const std::string dir = scratch_dir("cut_stl");
+  const std::string stl = dir + "/figure.stl";
+  ASSERT_EQ(aiExportScene(figure(), "stlb", stl.c_str(), 0), AI_SUCCESS);
+  Imported imported(stl);
+  ASSERT_NE(imported.scene, nullptr);
+  // Triangles arrive with corners of their own (only neighbours with equal normals share).
+  ASSERT_GT(imported.scene->mMeshes[0]->mNumVertices, 2 * figure()->mMeshes[0]->mNumVertices);
+  const unsigned int from_obj = cut(figure(), 12).scene->mNumMeshes;
+  const Cut from_stl = cut(imported.scene, 12);
+  EXPECT_NEAR(from_stl.scene->mNumMeshes, from_obj, 2);
+  expect_every_face_in_one_segment(imported.scene->mMeshes[0], from_stl.scene);
+}
+
+aiMesh* icosahedron()
+{
+  const float t = (1 + std::sqrt(5.0f)) / 2;
+  return make_mesh({{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                    {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}},
+                   {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
+                    {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}});
+}
+
+aiMesh* stacked_identical_faces()
+{
+  FaceList faces(40, std::vector<unsigned int>{0, 1, 2});
+  return make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, faces);
+}
+
+// A closed box with one more face on one of its edges: three faces meet there.
+aiMesh* box_with_fin()
+{
+  aiMesh* box = box_mesh({0, 0, 0}, {1, 1, 1});
+  std::vector<aiVector3D> vertices(box->mVertices, box->mVertices + 8);
+  vertices.push_back({0.5f, -1, -1});
+  FaceList faces;
+  for (unsigned int f = 0; f < 12; ++f) faces.push_back(indices_of(box->mFaces[f]));
+  faces.push_back({0, 1, 8});
+  delete box;
+  return make_mesh(vertices, faces);
+}
+
+aiMesh* box_with_degenerate_face()
+{
+  aiMesh* box = box_mesh({0, 0, 0}, {1, 1, 1});
+  std::vector<aiVector3D> vertices(box->mVertices, box->mVertices + 8);
+  FaceList faces = {{0, 0, 6}};
+  for (unsigned int f = 0; f < 12; ++f) faces.push_back(indices_of(box->mFaces[f]));
+  delete box;
+  return make_mesh(vertices, faces);
+}
+
+TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
+{
+  struct Case {
+    const char* what;
+    aiMesh* (*mesh)();
+    int level;
+    unsigned int at_least, at_most;
+  } cases[] = {
+      {"a 12-face cube", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, 3, 2, 12},
+      {"a cube at a level beyond its faces", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, 40, 12, 12},
+      {"an icosahedron", icosahedron, 0, 2, 20},
+      {"an icosahedron at level 11", icosahedron, 11, 2, 20},
+      {"identical faces stacked", stacked_identical_faces, 2, 2, 40},
+      {"a non-manifold edge", box_with_fin, 2, 2, 13},
+      {"a degenerate face", box_with_degenerate_face, 2, 2, 13},
+  };
+  for (const Case& c : cases) {
+    aiMesh* mesh = c.mesh();
+    aiNode* root = make_node("root", {});
+    add_child(root, make_node("mesh", {0}));
+    auto s = make_scene(root, {mesh});
+    const Cut result = cut(s.get(), c.level);
+    EXPECT_GE(result.scene->mNumMeshes, c.at_least) << c.what;
+    EXPECT_LE(result.scene->mNumMeshes, c.at_most) << c.what;
+    unsigned int faces = 0;
+    for (unsigned int i = 0; i < result.scene->mNumMeshes; ++i) faces += result.scene->mMeshes[i]->mNumFaces;
+    EXPECT_EQ(faces, mesh->mNumFaces) << c.what;
+    expect_every_face_in_one_segment(mesh, result.scene);
+  }
+}
+
+TEST(Cut, NoPolygonMeansNoMesh)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("lines", {0}));
+  auto lines = make_scene(root, {make_mesh({{0, 0, 0}, {1, 0, 0}}, {{0, 1}})});
+  EXPECT_THROW(Util::cut(lines.get(), 1), const char*);
+  auto empty = make_scene(make_node("root", {}), {});
+  try {
+    Util::cut(empty.get(), 1);
+    ADD_FAILURE() << "a scene without meshes was cut";
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "No Mesh Found");
+  }
+  try {
+    Util::to_scene(Mesh());
+    ADD_FAILURE() << "to_scene returned";
+  } catch (const char* message) {
+    EXPECT_STREQ(message, "Not Implemented");
+  }
+}
+
+}  // namespace
