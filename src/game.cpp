@@ -141,6 +141,8 @@ int run_game(int argc, char** argv)
     fprintf(stderr, "The level must be 0 or more, not %d.\n", level);
     return -1;
   }
+  // Diagnostics appear as they happen, also when standard output is a pipe or a file.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   srand(static_cast<unsigned int>(time(nullptr)));
   window_width = 900;
   window_height = 600;

@@ -69,7 +69,8 @@ wait_for_line() {
 # key K...: key presses sent to the game window.
 key() {
   for k in "$@"; do
-    xdotool key --window "$WID" "$k"
+    # Without a window manager xdotool complains about the input focus; the key arrives.
+    xdotool key --window "$WID" "$k" 2>/dev/null
     sleep 0.15
   done
 }

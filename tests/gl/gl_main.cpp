@@ -54,6 +54,11 @@ bool is_background(const std::array<int, 3>& color)
   return true;
 }
 
+// Events are pumped by some tests; the frames they look at are drawn by the tests themselves.
+static void draw_nothing()
+{
+}
+
 int main(int argc, char** argv)
 {
   ::testing::InitGoogleTest(&argc, argv);
@@ -63,6 +68,7 @@ int main(int argc, char** argv)
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
   glutInit(&argc, argv);
   glutCreateWindow("Morvel Game");
+  glutDisplayFunc(draw_nothing);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   set_fixed_gl_state();
   return RUN_ALL_TESTS();

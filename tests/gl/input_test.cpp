@@ -1,7 +1,323 @@
-// Keyboard and mouse callbacks, driven in a real window.
+// Keyboard and mouse callbacks, driven in a real window: picking reads the frame drawn last.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <GL/freeglut.h>
 
 #include "fixtures.h"
 #include "game.h"
 #include "gl_window.h"
+
+namespace {
+
+const int CX = 450, CY = 300;
+
+class Play : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    reset_game();
+    reshape(900, 600);
+    camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+    camera.on_mouse(0, 0);
+  }
+
+  // left | middle | right, touching; the crosshair falls on the middle box (id 2).
+  void load_row()
+  {
+    aiNode* root = make_node("root", {});
+    add_child(root, make_node("left", {0}));
+    add_child(root, make_node("middle", {1}));
+    add_child(root, make_node("right", {2}));
+    load(make_scene(root, {box_mesh({-1.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}),
+                           box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}),
+                           box_mesh({0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f})}));
+  }
+
+  void load(std::unique_ptr<aiScene> s)
+  {
+    scene_ = std::move(s);
+    scene = scene_.get();
+    load_model(scene);
+    build_adjacent();
+  }
+
+  // A key press after a frame, as the game sees it; the alignment lines are swallowed.
+  std::string press(unsigned char key)
+  {
+    draw_frame();
+    ::testing::internal::CaptureStdout();
+    onKeyboard(key, 0, 0);
+    fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::unique_ptr<aiScene> scene_;
+};
+
+TEST_F(Play, OnlyWalkingAndQuittingBeforePlay)
+{
+  load_row();
+  for (GameStatus before : {OBSERVING, EXPLODING}) {
+    status = before;
+    press('e');
+    EXPECT_EQ(grab, 0);
+    press('0');
+    EXPECT_EQ(status, before);
+    EXPECT_EQ(merged, 0);
+    const aiVector3D eye = camera.position();
+    press('w');
+    EXPECT_NE(camera.position(), eye);
+    for (Model* m : pieces) EXPECT_EQ(m->offset, aiVector3D(0, 0, 0));
+  }
+}
+
+TEST_F(Play, UpperCaseLettersDoNothing)
+{
+  load_row();
+  const aiVector3D eye = camera.position();
+  for (unsigned char key : {'W', 'S', 'A', 'D', 'E', 'Q'}) press(key);
+  EXPECT_EQ(camera.position(), eye);
+  EXPECT_EQ(grab, 0);
+}
+
+TEST_F(Play, GrabOverTheBackgroundTakesNothing)
+{
+  load_row();
+  for (Model* m : pieces) m->offset = aiVector3D(0, 10, 0);
+  press('e');
+  EXPECT_EQ(grab, 0);
+  for (Model* m : pieces) EXPECT_FALSE(m->selected);
+}
+
+TEST_F(Play, CarriedPieceMovesExactlyWithTheCamera)
+{
+  load_row();
+  press('e');
+  ASSERT_EQ(grab, 2);
+  EXPECT_TRUE(pieces[1]->selected);
+  Camera shadow = camera;
+  aiVector3D expected(0, 0, 0);
+  for (unsigned char key : {'d', 'd', 'd', 'w', 'd', 'd', 'a', 's', 's', 'd', 'd'}) {
+    expected += shadow.on_keyboard(key);
+    press(key);
+  }
+  EXPECT_EQ(pieces[1]->offset, expected);
+  EXPECT_EQ(pieces[0]->offset, aiVector3D(0, 0, 0));
+  // Carried off past the right box and let go: no neighbour stands aligned with it.
+  const std::string lines = press('e');
+  EXPECT_EQ(grab, 0);
+  EXPECT_FALSE(pieces[1]->selected);
+  EXPECT_EQ(merged, 0);
+  // Both neighbours were tried: the left one is too far, the right one on the wrong side.
+  EXPECT_EQ(lines.substr(0, 5), "disp=");
+  EXPECT_NE(lines.find("cos=-"), std::string::npos) << lines;
+  EXPECT_EQ(pieces[1]->offset, expected);
+  EXPECT_EQ(status, SOLVING);
+}
+
+TEST_F(Play, ReleaseInPlaceJoinsTheLowerIndexedNeighbour)
+{
+  load_row();
+  press('e');
+  ASSERT_EQ(grab, 2);
+  EXPECT_EQ(press('e'), "disp=0.00\ncos=1.00\n");
+  EXPECT_EQ(merged, 1);
+  EXPECT_TRUE(pieces[0]->holds_mesh(1));
+  EXPECT_FALSE(pieces[1]->holds_any_mesh());
+  EXPECT_FALSE(pieces[2]->holds_mesh(1));
+  EXPECT_TRUE(adjacent[0][2]);
+  EXPECT_FALSE(adjacent[1][2]);
+  EXPECT_EQ(status, SOLVING);
+  // The joined piece is picked by its absorber's id now; the last join wins the game.
+  sys_time = 4321;
+  press('e');
+  ASSERT_EQ(grab, 1);
+  press('e');
+  EXPECT_EQ(merged, 2);
+  EXPECT_EQ(status, SOLVED);
+  EXPECT_EQ(solved_time, 4321);
+}
+
+TEST_F(Play, SinglePieceIsWonOnTheFirstRelease)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("only", {0}));
+  load(make_scene(root, {box_mesh({-1, -1, -1}, {1, 1, 1})}));
+  sys_time = 1500;
+  press('e');
+  ASSERT_EQ(grab, 1);
+  press('e');
+  EXPECT_EQ(status, SOLVED);
+  EXPECT_EQ(solved_time, 1500);
+}
+
+TEST_F(Play, SolveWhileHoldingAPieceAndAgainAfterTheWin)
+{
+  load_row();
+  press('e');
+  ASSERT_EQ(grab, 2);
+  sys_time = 5000;
+  press('0');
+  EXPECT_EQ(status, SOLVED);
+  EXPECT_EQ(solved_time, 5000);
+  EXPECT_EQ(merged, 2);
+  // middle absorbed left, then right absorbed middle: the held piece is empty now.
+  EXPECT_TRUE(pieces[2]->holds_mesh(0));
+  EXPECT_TRUE(pieces[2]->holds_mesh(1));
+  EXPECT_EQ(grab, 2);
+  press('d');
+  EXPECT_EQ(press('e'), "");
+  EXPECT_EQ(merged, 2);
+  sys_time = 8000;
+  press('0');
+  EXPECT_EQ(solved_time, 8000);
+}
+
+TEST_F(Play, ButtonsWaitForPlay)
+{
+  load_row();
+  status = OBSERVING;
+  onMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 10, 10);
+  EXPECT_FALSE(camera_rotating);
+  status = SOLVING;
+  onMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 10, 10);
+  EXPECT_TRUE(camera_rotating);
+  onMouse(GLUT_RIGHT_BUTTON, GLUT_UP, 10, 10);
+  EXPECT_FALSE(camera_rotating);
+  // A left press with nothing held, and the middle button, do nothing.
+  onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 10, 10);
+  onMouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 10, 10);
+  EXPECT_FALSE(piece_rotating);
+  EXPECT_FALSE(camera_rotating);
+}
+
+TEST_F(Play, HighlightFollowsTheCrosshair)
+{
+  load_row();
+  draw_frame();
+  onPassiveMouse(CX, CY);
+  EXPECT_TRUE(pieces[1]->selected);
+  // Look far up: the next frame shows background under the crosshair.
+  onPassiveMouse(CX, CY - 2000);
+  draw_frame();
+  onPassiveMouse(CX, CY);
+  for (Model* m : pieces) EXPECT_FALSE(m->selected);
+}
+
+int last_x = -1, last_y = -1;
+void record_passive(int x, int y)
+{
+  last_x = x;
+  last_y = y;
+}
+
+// Pumps window events until the pointer is reported at the centre, or a second has gone.
+bool pointer_returned_to_centre()
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    glutMainLoopEvent();
+    if (last_x == CX && last_y == CY) return true;
+  }
+  return false;
+}
+
+TEST_F(Play, PointerIsPulledBackWheneverItLeavesTheCentre)
+{
+  load_row();
+  glutPassiveMotionFunc(record_passive);
+  for (const auto& offset : {std::make_pair(30, 0), std::make_pair(0, -30), std::make_pair(25, 25)}) {
+    glutWarpPointer(CX + 100, CY + 100);
+    last_x = last_y = -1;
+    glutMainLoopEvent();
+    onPassiveMouse(CX + offset.first, CY + offset.second);
+    EXPECT_TRUE(pointer_returned_to_centre()) << offset.first << ", " << offset.second;
+  }
+  // Holding a piece, the pointer is free.
+  press('e');
+  ASSERT_GT(grab, 0);
+  glutWarpPointer(CX + 100, CY + 100);
+  last_x = last_y = -1;
+  onPassiveMouse(CX + 30, CY);
+  EXPECT_FALSE(pointer_returned_to_centre());
+  glutPassiveMotionFunc(nullptr);
+}
+
+TEST_F(Play, LeftDragTurnsTheHeldPieceUntilRelease)
+{
+  load_row();
+  press('e');
+  ASSERT_EQ(grab, 2);
+  onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, CX, CY);
+  EXPECT_TRUE(piece_rotating);
+  onMotion(CX + 40, CY);
+  const double after_motion = pieces[1]->rotation.angle;
+  EXPECT_GT(after_motion, 0.05);
+  // A horizontal drag turns about the vertical axis.
+  EXPECT_NEAR(std::fabs(pieces[1]->rotation.axis.y()), 1, 1e-6);
+  onMouse(GLUT_LEFT_BUTTON, GLUT_UP, CX + 80, CY);
+  EXPECT_FALSE(piece_rotating);
+  EXPECT_GT(pieces[1]->rotation.angle, after_motion + 0.05);
+  const double released = pieces[1]->rotation.angle;
+  onMotion(CX + 200, CY);
+  EXPECT_EQ(pieces[1]->rotation.angle, released);
+  EXPECT_EQ(pieces[1]->offset, aiVector3D(0, 0, 0));
+}
+
+TEST_F(Play, DragStepWithoutMovementAndTheNanRepair)
+{
+  load_row();
+  press('e');
+  onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, CX, CY);
+  onMotion(CX, CY);
+  EXPECT_EQ(pieces[1]->rotation.angle, 0);
+  EXPECT_EQ(pieces[1]->rotation.axis, Vector3(0, 0, 0));
+  pieces[1]->rotation = Rotation3(Vector3(1, 0, 0), std::nan(""));
+  onMotion(CX + 10, CY);
+  EXPECT_EQ(pieces[1]->rotation.angle, 0);
+  EXPECT_EQ(pieces[1]->rotation.axis, Vector3(0, 0, 1));
+}
+
+TEST_F(Play, RightDragPansUnlessAPieceIsHeld)
+{
+  load_row();
+  onMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 100, 100);
+  onMotion(190, 100);
+  // 90 pixels of 900, halved: a twentieth of a unit to the right.
+  EXPECT_NEAR(camera.position().x, 0.05f, 1e-6);
+  EXPECT_NEAR(camera.position().y, 0, 1e-6);
+  onMotion(190, 40);
+  EXPECT_NEAR(camera.position().y, -0.05f, 1e-6);
+  onMouse(GLUT_RIGHT_BUTTON, GLUT_UP, 190, 40);
+  EXPECT_FALSE(camera_rotating);
+
+  camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+  camera.on_mouse(0, 0);
+  press('e');
+  ASSERT_GT(grab, 0);
+  onMouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 100, 100);
+  EXPECT_FALSE(camera_rotating);
+  onMotion(300, 100);
+  EXPECT_EQ(camera.position(), aiVector3D(0, 0, 3));
+}
+
+TEST_F(Play, ReleasingWhileDraggingEndsTheDrag)
+{
+  load_row();
+  press('e');
+  onMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, CX, CY);
+  press('e');
+  EXPECT_EQ(grab, 0);
+  EXPECT_FALSE(piece_rotating);
+  std::vector<double> angles;
+  for (Model* m : pieces) angles.push_back(m->rotation.angle);
+  onMotion(CX + 50, CY);
+  onMouse(GLUT_LEFT_BUTTON, GLUT_UP, CX + 60, CY);
+  for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i]->rotation.angle, angles[i]);
+}
+
+}  // namespace
