@@ -54,6 +54,13 @@ Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix);
 // The result shares the source's arrays, so the source must outlive it; it is never released.
 // Prints "Number of segments: N". Throws "No Mesh Found" when there is no mesh to cut.
 aiScene* cut(const aiScene* scene, int level);
+// Seconds the last cut spent computing shape diameters, segmenting them, and in all.
+struct CutTimes {
+  double sdf = 0;
+  double segmentation = 0;
+  double total = 0;
+};
+const CutTimes& last_cut_times();
 // Not implemented: throws "Not Implemented".
 const aiScene* to_scene(const Mesh& mesh);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <assimp/cimport.h>
 
@@ -15,8 +17,10 @@ namespace {
 // per mesh, smooth normals where they are missing, and the node hierarchy kept as it is.
 const unsigned int IMPORT_FLAGS = 0x379ECB;
 
-void grow(aiVector3D* vmin, aiVector3D* vmax, const aiVector3D& p)
+// Grows the box by vertex v placed by trafo.
+void grow(aiVector3D* vmin, aiVector3D* vmax, aiVector3D p, const aiMatrix4x4* trafo)
 {
+  aiTransformVecByMatrix4(&p, trafo);
   vmin->x = std::min(vmin->x, p.x);
   vmin->y = std::min(vmin->y, p.y);
   vmin->z = std::min(vmin->z, p.z);
@@ -25,20 +29,32 @@ void grow(aiVector3D* vmin, aiVector3D* vmax, const aiVector3D& p)
   vmax->z = std::max(vmax->z, p.z);
 }
 
+// Vertex arrays already in the box, with the placements they were counted in.
+typedef std::map<std::pair<const aiVector3D*, unsigned int>, std::vector<aiMatrix4x4>> Counted;
+
+// A cut gives every segment the whole vertex array of the mesh it was cut from: the same points
+// in the same place grow the box no further, so each array is walked once per placement.
+bool counted_before(Counted& counted, const aiMesh* mesh, const aiMatrix4x4& trafo)
+{
+  std::vector<aiMatrix4x4>& placements = counted[{mesh->mVertices, mesh->mNumVertices}];
+  if (std::find(placements.begin(), placements.end(), trafo) != placements.end()) return true;
+  placements.push_back(trafo);
+  return false;
+}
+
 void traverse_bounding_box(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,
-                           aiMatrix4x4* trafo)
+                           aiMatrix4x4* trafo, Counted& counted)
 {
   const aiMatrix4x4 prev = *trafo;
   aiMultiplyMatrix4(trafo, &nd->mTransformation);
   for (unsigned int n = 0; n < nd->mNumMeshes; ++n) {
     const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
-    for (unsigned int t = 0; t < mesh->mNumVertices; ++t) {
-      aiVector3D tmp = mesh->mVertices[t];
-      aiTransformVecByMatrix4(&tmp, trafo);
-      grow(vmin, vmax, tmp);
-    }
+    if (counted_before(counted, mesh, *trafo)) continue;
+    for (unsigned int t = 0; t < mesh->mNumVertices; ++t) grow(vmin, vmax, mesh->mVertices[t], trafo);
   }
-  for (unsigned int n = 0; n < nd->mNumChildren; ++n) traverse_bounding_box(scene, nd->mChildren[n], vmin, vmax, trafo);
+  for (unsigned int n = 0; n < nd->mNumChildren; ++n) {
+    traverse_bounding_box(scene, nd->mChildren[n], vmin, vmax, trafo, counted);
+  }
   *trafo = prev;
 }
 
@@ -60,7 +76,8 @@ void get_bounding_box(const aiScene* scene, aiVector3D* min, aiVector3D* max)
   aiIdentityMatrix4(&trafo);
   *min = aiVector3D(1e10f, 1e10f, 1e10f);
   *max = aiVector3D(-1e10f, -1e10f, -1e10f);
-  traverse_bounding_box(scene, scene->mRootNode, min, max, &trafo);
+  Counted counted;
+  traverse_bounding_box(scene, scene->mRootNode, min, max, &trafo, counted);
 }
 
 void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,
@@ -72,11 +89,7 @@ void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3
     const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
       const aiFace& face = mesh->mFaces[f];
-      for (unsigned int t = 0; t < face.mNumIndices; ++t) {
-        aiVector3D tmp = mesh->mVertices[face.mIndices[t]];
-        aiTransformVecByMatrix4(&tmp, trafo);
-        grow(vmin, vmax, tmp);
-      }
+      for (unsigned int t = 0; t < face.mNumIndices; ++t) grow(vmin, vmax, mesh->mVertices[face.mIndices[t]], trafo);
     }
   }
   *trafo = prev;

@@ -2,6 +2,7 @@
 // This is the only file that includes the segmentation library: it is slow to compile.
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -30,6 +31,21 @@ const std::size_t MAX_RAYS = 25;
 const std::size_t MAX_SEGMENTS = 255;  // piece ids live in an 8-bit stencil buffer
 // Finer smoothing values to fall back on when the level's own gives a single segment.
 const double FINE_SMOOTHING[] = {0.1, 0.0};
+
+Util::CutTimes times;
+
+// Runs `step`, adding its duration in seconds to `total`.
+template <class Step>
+auto timed(double& total, Step step)
+{
+  const auto start = std::chrono::steady_clock::now();
+  struct Add {
+    double& total;
+    std::chrono::steady_clock::time_point start;
+    ~Add() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+  } add{total, start};
+  return step();
+}
 
 // The surface mesh of the source mesh, and how its faces map back.
 struct Surface {
@@ -233,7 +249,8 @@ std::size_t grow_regions(const Mesh& mesh, std::vector<std::size_t>& label, std:
 
 std::size_t partition(const Mesh& mesh, const SdfMap& sdf, SegmentMap& segment, std::size_t clusters, double smoothing)
 {
-  return CGAL::segmentation_from_sdf_values(mesh, sdf, segment, clusters, smoothing, false);
+  return timed(times.segmentation,
+               [&] { return CGAL::segmentation_from_sdf_values(mesh, sdf, segment, clusters, smoothing, false); });
 }
 
 std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
@@ -250,7 +267,7 @@ std::size_t segment_by_shape(Mesh& mesh, int level, std::size_t target, std::vec
   SdfMap sdf = mesh.add_property_map<Face, double>("f:sdf", 0.0).first;
   SegmentMap segment = mesh.add_property_map<Face, std::size_t>("f:segment", 0).first;
   const std::size_t rays = std::min(static_cast<std::size_t>(level) + 1, MAX_RAYS);
-  CGAL::sdf_values(mesh, sdf, CONE_ANGLE, rays, true);
+  timed(times.sdf, [&] { return CGAL::sdf_values(mesh, sdf, CONE_ANGLE, rays, true); });
   // The clustering never returns when asked for more clusters than there are distinct values.
   const std::size_t clusters = std::min(CLUSTERS, distinct_values(mesh, sdf));
   if (clusters < 2) return 0;
@@ -363,11 +380,7 @@ aiScene* segment_scene(const aiScene* source, const aiMesh* cut_mesh, const std:
   return result;
 }
 
-}  // namespace
-
-namespace Util {
-
-aiScene* cut(const aiScene* scene, int level)
+aiScene* cut_scene(const aiScene* scene, int level)
 {
   const aiMesh* source = first_polygon_mesh(scene);
   if (!source) throw "No Mesh Found";
@@ -382,6 +395,21 @@ aiScene* cut(const aiScene* scene, int level)
   printf("Number of segments: %zu\n", count);
   fflush(stdout);
   return segment_scene(scene, source, face_segment, count);
+}
+
+}  // namespace
+
+namespace Util {
+
+aiScene* cut(const aiScene* scene, int level)
+{
+  times = CutTimes();
+  return timed(times.total, [&] { return cut_scene(scene, level); });
+}
+
+const CutTimes& last_cut_times()
+{
+  return times;
 }
 
 const aiScene* to_scene(const Mesh& /*mesh*/)

@@ -135,18 +135,19 @@ static bool playable(const aiScene* scene)
 int run_game(int argc, char** argv)
 {
   if (argc != 2 && argc != 3) return -1;
+  // Diagnostics appear as they happen, also when standard output is a pipe or a file.
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  srand(static_cast<unsigned int>(time(nullptr)));
+  window_width = 900;
+  window_height = 600;
+  // GLUT takes its own options out of the arguments: what is left is the model and the level.
+  open_window(&argc, argv);
   const bool with_level = argc == 3;
   const int level = with_level ? atoi(argv[2]) : 0;
   if (level < 0) {
     fprintf(stderr, "The level must be 0 or more, not %d.\n", level);
     return -1;
   }
-  // Diagnostics appear as they happen, also when standard output is a pipe or a file.
-  setvbuf(stdout, nullptr, _IOLBF, 0);
-  srand(static_cast<unsigned int>(time(nullptr)));
-  window_width = 900;
-  window_height = 600;
-  open_window(&argc, argv);
 
   const aiScene* imported = Util::loadasset(argv[1]);
   if (!imported) return -1;

@@ -111,6 +111,19 @@ TEST(Boxes, NodeBoxUsesTheCallersTransformationAndRestoresIt)
   EXPECT_EQ(gmax, EMPTY_MAX);
 }
 
+TEST(Boxes, SceneBoxCountsOneMeshAtEveryPlaceItIsListed)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("here", {0}));
+  add_child(root, make_node("there", {0}, translation(0, 0, 7)));
+  add_child(root, make_node("here again", {0}));
+  auto s = make_scene(root, {box_mesh({0, 0, 0}, {1, 1, 1})});
+  aiVector3D min, max;
+  Util::get_bounding_box(s.get(), &min, &max);
+  EXPECT_EQ(min, aiVector3D(0, 0, 0));
+  EXPECT_EQ(max, aiVector3D(1, 1, 8));
+}
+
 TEST(Boxes, SceneScaleIsZeroWhenTheSceneHasNoExtent)
 {
   aiNode* root = make_node("root", {});
