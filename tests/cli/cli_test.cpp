@@ -87,6 +87,7 @@ TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
       {"more than 255 pieces", {fixture("crowd.obj", many_objects(300))}, "at most 255"},
       {"a negative level", {std::string(ASSETS) + "/figure.obj", "-1"}, "level"},
       {"lines only, cut", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"), "2"}, "No Mesh Found"},
+      {"points only, cut", {fixture("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n"), "0"}, "No Mesh Found"},
       {"a single point", {fixture("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nv 2 2 2\nl 1 2\n")}, "no extent"},
   };
   for (const Case& c : cases) {
@@ -112,6 +113,7 @@ TEST(CommandLine, PlayableFilesRunUntilStopped)
       {"a level that is not a number cuts as level 0", {std::string(ASSETS) + "/figure.obj", "many"},
        "Number of segments: 2\n"},
       {"a model of lines without a level", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n")}, ""},
+      {"a model of points without a level", {fixture("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n")}, ""},
       {"a single triangle cut", {fixture("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), "4"},
        "Number of segments: 1\n"},
   };

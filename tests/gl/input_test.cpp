@@ -215,15 +215,23 @@ void record_passive(int x, int y)
   last_y = y;
 }
 
-// Pumps window events until the pointer is reported at the centre, or a second has gone.
-bool pointer_returned_to_centre()
+// Pumps window events until the pointer is reported at (x, y), or a second has gone.
+bool pointer_reported_at(int x, int y)
 {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < deadline) {
     glutMainLoopEvent();
-    if (last_x == CX && last_y == CY) return true;
+    if (last_x == x && last_y == y) return true;
   }
   return false;
+}
+
+// Moves the pointer away from the centre and waits until every earlier event has come in.
+void move_pointer_away()
+{
+  glutWarpPointer(CX + 100, CY + 100);
+  ASSERT_TRUE(pointer_reported_at(CX + 100, CY + 100));
+  last_x = last_y = -1;
 }
 
 TEST_F(Play, PointerIsPulledBackWheneverItLeavesTheCentre)
@@ -231,19 +239,16 @@ TEST_F(Play, PointerIsPulledBackWheneverItLeavesTheCentre)
   load_row();
   glutPassiveMotionFunc(record_passive);
   for (const auto& offset : {std::make_pair(30, 0), std::make_pair(0, -30), std::make_pair(25, 25)}) {
-    glutWarpPointer(CX + 100, CY + 100);
-    last_x = last_y = -1;
-    glutMainLoopEvent();
+    move_pointer_away();
     onPassiveMouse(CX + offset.first, CY + offset.second);
-    EXPECT_TRUE(pointer_returned_to_centre()) << offset.first << ", " << offset.second;
+    EXPECT_TRUE(pointer_reported_at(CX, CY)) << offset.first << ", " << offset.second;
   }
   // Holding a piece, the pointer is free.
   press('e');
   ASSERT_GT(grab, 0);
-  glutWarpPointer(CX + 100, CY + 100);
-  last_x = last_y = -1;
+  move_pointer_away();
   onPassiveMouse(CX + 30, CY);
-  EXPECT_FALSE(pointer_returned_to_centre());
+  EXPECT_FALSE(pointer_reported_at(CX, CY));
   glutPassiveMotionFunc(nullptr);
 }
 

@@ -99,6 +99,34 @@ TEST_F(Frame, TurnedPieceTurnsAboutItsOwnCentre)
   EXPECT_EQ(id_at(Point3(0, 0.8 * s, 0.1 * s)), 1);
 }
 
+TEST_F(Frame, AbsorbedMeshesStayWhereTheirNodesPutThem)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("here", {0}));
+  add_child(root, make_node("moved", {0}, translation(1.5f, 0, 0)));
+  load(make_scene(root, {box_mesh({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f})}));
+  const double s = pieces[0]->scale;
+  pieces[0]->merge(*pieces[1]);
+  draw_frame();
+  // The one mesh is now drawn once, with the absorbed node's translation, under the absorber's id.
+  EXPECT_EQ(id_at(Point3(1.5 * s, 0, 0.25 * s)), 1);
+  EXPECT_EQ(centre_id(), 0);
+}
+
+TEST_F(Frame, BrokenModelsAreWoundClockwise)
+{
+  GLint winding = 0;
+  setenv("MODEL_IS_BROKEN", "", 1);
+  set_fixed_gl_state();
+  glGetIntegerv(GL_FRONT_FACE, &winding);
+  EXPECT_EQ(winding, GL_CW);
+  unsetenv("MODEL_IS_BROKEN");
+  glFrontFace(GL_CCW);
+  set_fixed_gl_state();
+  glGetIntegerv(GL_FRONT_FACE, &winding);
+  EXPECT_EQ(winding, GL_CCW);
+}
+
 TEST_F(Frame, SelectedPieceDrawsAndStencilsItsWireBox)
 {
   aiNode* root = make_node("root", {});
