@@ -62,7 +62,8 @@ void startup_section(int* argc, char** argv)
     const double frame = seconds([&] {
                            for (int i = 0; i < frames; ++i) draw_frame();
                            glFinish();
-                         }) / frames;
+                         }) /
+                         frames;
     const unsigned int drawn = imported->mMeshes[0]->mNumFaces;
     printf("%10u %10.1f %10.2f %10.1f %14.0f\n", drawn, import * 1e3, build * 1e3, frame * 1e3, drawn / frame);
   }
@@ -76,7 +77,8 @@ void startup_section(int* argc, char** argv)
   // What building costs when every piece measures the whole scene for itself.
   const aiNode* root = split->mRootNode;
   const double each = seconds([&] {
-    for (unsigned int i = 0; i < root->mNumChildren; ++i) pieces.push_back(new Model(split, root->mChildren[i], aiMatrix4x4()));
+    for (unsigned int i = 0; i < root->mNumChildren; ++i)
+      pieces.push_back(new Model(split, root->mChildren[i], aiMatrix4x4()));
   });
   printf("%u vertices: scene measured once %.1f ms, once per piece %.1f ms (%.0f times slower)\n",
          whole->mMeshes[0]->mNumVertices, shared * 1e3, each * 1e3, each / shared);
@@ -105,7 +107,7 @@ CutFigures measure_cut(unsigned int triangles, int level)
     rusage after;
     getrusage(RUSAGE_SELF, &after);
     const Util::CutTimes& t = Util::last_cut_times();
-    const CutFigures figures{blob->mMeshes[0]->mNumFaces, cut->mNumMeshes, t.total, t.sdf, t.segmentation,
+    const CutFigures figures{blob->mMeshes[0]->mNumFaces,       cut->mNumMeshes, t.total, t.sdf, t.segmentation,
                              after.ru_maxrss - before.ru_maxrss};
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);

@@ -23,7 +23,7 @@ aiScene* scene_of(std::vector<aiMesh*> meshes)
   }
   scene->mRootNode->addChildren(static_cast<unsigned int>(children.size()), children.data());
   scene->mNumMaterials = 1;
-  scene->mMaterials = new aiMaterial*[1]{new aiMaterial};
+  scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
   return scene;
 }
 
@@ -52,7 +52,8 @@ aiScene* blob_scene(unsigned int triangles)
     for (unsigned int s = 0; s < segments; ++s) {
       const double phi = 2 * M_PI * s / segments;
       const double r = 1 + 0.35 * std::sin(3 * theta) * std::cos(2 * phi) + 0.15 * std::sin(5 * phi);
-      const aiVector3D p(static_cast<float>(r * std::sin(theta) * std::cos(phi)), static_cast<float>(r * std::cos(theta)),
+      const aiVector3D p(static_cast<float>(r * std::sin(theta) * std::cos(phi)),
+                         static_cast<float>(r * std::cos(theta)),
                          static_cast<float>(r * std::sin(theta) * std::sin(phi)));
       const unsigned int index = ring == 0 ? 0 : ring == rings ? south : ring_vertex(ring, s);
       mesh->mVertices[index] = p;

@@ -7,7 +7,7 @@
 #include "util.h"
 
 class Camera {
-public:
+ public:
   // `init_target` and `init_up` are points; both directions are taken from the eye.
   Camera(aiVector3D init_position, aiVector3D init_target, aiVector3D init_up, float init_speed);
 
@@ -23,7 +23,7 @@ public:
   // Pans the eye across the view plane by the movement from `old` to `now`.
   void on_motion(const Point2& old, const Point2& now);
 
-private:
+ private:
   void init_angle();
 
   aiVector3D _position;

@@ -8,7 +8,7 @@
 #include "util.h"
 
 class Model {
-public:
+ public:
   // `transform` is the product of the node's ancestors' transformations, root first.
   // The whole-scene scale is computed here; pass it in when building many pieces.
   Model(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform);
@@ -42,7 +42,7 @@ public:
   bool holds_mesh(unsigned int mesh) const { return _mesh[mesh]; }
   bool holds_any_mesh() const;
 
-private:
+ private:
   void draw_wire_box() const;
   void turn_about_center() const;
   void draw_mesh(unsigned int index) const;

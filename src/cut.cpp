@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
-#include <cstdio>
-#include <functional>
 #include <numeric>
 #include <queue>
 #include <tuple>
@@ -195,8 +195,7 @@ std::size_t merge_smallest(const Mesh& mesh, std::vector<std::size_t>& label, st
 Point3 centroid(const Mesh& mesh, Face f)
 {
   const Mesh::Halfedge_index h = mesh.halfedge(f);
-  return CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)),
-                        mesh.point(mesh.target(mesh.next(h))));
+  return CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)), mesh.point(mesh.target(mesh.next(h))));
 }
 
 // Faces spread far apart over the surface, `wanted` of them at most.
@@ -315,7 +314,8 @@ std::vector<std::size_t> source_labels(const aiMesh* source, const Surface& surf
   for (std::size_t k = 0; k < surface.source_face.size(); ++k) {
     const aiFace& face = source->mFaces[surface.source_face[k]];
     face_segment[surface.source_face[k]] = label[k];
-    for (unsigned int c = 0; c < face.mNumIndices; ++c) corner_segment.emplace(surface.welded[face.mIndices[c]], label[k]);
+    for (unsigned int c = 0; c < face.mNumIndices; ++c)
+      corner_segment.emplace(surface.welded[face.mIndices[c]], label[k]);
   }
   for (unsigned int f : surface.refused) {
     const aiFace& face = source->mFaces[f];

@@ -36,9 +36,8 @@ void collect_texture_paths(const aiScene* scene)
 {
   for (unsigned int i = 0; i < scene->mNumMaterials; ++i) {
     aiString path;
-    for (unsigned int id = 0;
-         scene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, id, &path, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr) == AI_SUCCESS;
+    for (unsigned int id = 0; scene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, id, &path, nullptr, nullptr,
+                                                               nullptr, nullptr, nullptr) == AI_SUCCESS;
          ++id) {
       texture_map.emplace(slashed(path), nullptr);
     }

@@ -60,7 +60,7 @@ std::unique_ptr<aiScene> make_scene(aiNode* root, const std::vector<aiMesh*>& me
   scene->mMeshes = new aiMesh*[meshes.size()];
   std::copy(meshes.begin(), meshes.end(), scene->mMeshes);
   scene->mNumMaterials = 1;
-  scene->mMaterials = new aiMaterial*[1]{new aiMaterial};
+  scene->mMaterials = new aiMaterial* [1] { new aiMaterial };
   return scene;
 }
 

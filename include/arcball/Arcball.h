@@ -58,7 +58,7 @@ std::pair<bool, typename T::Point_3> findRayPlaneIntersection(const typename T::
 
 template <class T>
 class Arcball {
-public:
+ public:
   typedef typename T::Point_3 Point;
   typedef typename T::Vector_3 Vector;
   typedef Rotation_3<T> Rotation;
@@ -130,7 +130,7 @@ public:
 
   void setDebugLevel(int level) const { debugLevel_ = level; }
 
-private:
+ private:
   void intersect(std::pair<bool, Point>& oldResult, std::pair<bool, Point>& curResult) const
   {
     const Vector startDir = startPos_ - eyePos_;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include <CGAL/Vector_3.h>
 #include <CGAL/Kernel/global_functions_3.h>
+#include <CGAL/Vector_3.h>
 
 #include "math.h"
 

@@ -110,11 +110,13 @@ TEST(CommandLine, PlayableFilesRunUntilStopped)
     const char* prints;
   } cases[] = {
       {"the robot without a level", {std::string(ASSETS) + "/robot/robot.gltf"}, ""},
-      {"a level that is not a number cuts as level 0", {std::string(ASSETS) + "/figure.obj", "many"},
+      {"a level that is not a number cuts as level 0",
+       {std::string(ASSETS) + "/figure.obj", "many"},
        "Number of segments: 2\n"},
       {"a model of lines without a level", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n")}, ""},
       {"a model of points without a level", {fixture("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n")}, ""},
-      {"a single triangle cut", {fixture("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), "4"},
+      {"a single triangle cut",
+       {fixture("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), "4"},
        "Number of segments: 1\n"},
   };
   for (const Case& c : cases) {

@@ -55,9 +55,7 @@ bool is_background(const std::array<int, 3>& color)
 }
 
 // Events are pumped by some tests; the frames they look at are drawn by the tests themselves.
-static void draw_nothing()
-{
-}
+static void draw_nothing() {}
 
 int main(int argc, char** argv)
 {

@@ -16,7 +16,7 @@ namespace {
 const int CX = 450, CY = 300;
 
 class Play : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     reset_game();

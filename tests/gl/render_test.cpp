@@ -11,7 +11,7 @@
 namespace {
 
 class Frame : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     reset_game();
@@ -48,9 +48,9 @@ std::unique_ptr<aiScene> near_and_far(bool far_first)
   add_child(root, far_first ? far : near);
   add_child(root, far_first ? near : far);
   add_child(root, make_node("moved", {2}, translation(1.5f, 0, 0)));
-  return make_scene(root, {box_mesh({-0.5f, -0.5f, -1.5f}, {0.5f, 0.5f, -0.5f}),
-                           box_mesh({-0.25f, -0.25f, 0}, {0.25f, 0.25f, 0.5f}),
-                           box_mesh({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f})});
+  return make_scene(
+      root, {box_mesh({-0.5f, -0.5f, -1.5f}, {0.5f, 0.5f, -0.5f}), box_mesh({-0.25f, -0.25f, 0}, {0.25f, 0.25f, 0.5f}),
+             box_mesh({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f})});
 }
 
 TEST_F(Frame, NearestPieceOwnsTheStencilWhateverTheOrder)

@@ -10,7 +10,7 @@
 namespace {
 
 class Pieces : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { reset_game(); }
 
   // One piece per listed node; every node is a child of the root.

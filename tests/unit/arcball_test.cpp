@@ -144,8 +144,8 @@ TEST(Rotations, UnitVectorsNinetyDegreesApartGiveHalfATurnAboutZ)
   EXPECT_NEAR(r.angle, M_PI, 1e-12);
   expect_near(r.axis, Vector3(0, 0, 1));
   // Opposite vectors: a full turn about the zero vector.
-  const Rotation3 full = quaternionToRotation(Quaternion<Kernel>(0, Vector3(-1, 0, 0)) /
-                                              Quaternion<Kernel>(0, Vector3(1, 0, 0)));
+  const Rotation3 full =
+      quaternionToRotation(Quaternion<Kernel>(0, Vector3(-1, 0, 0)) / Quaternion<Kernel>(0, Vector3(1, 0, 0)));
   EXPECT_NEAR(full.angle, 2 * M_PI, 1e-12);
   EXPECT_EQ(full.axis, Vector3(0, 0, 0));
 }
@@ -185,10 +185,10 @@ TEST(RayHelpers, PlaneCases)
     bool hit;
     Point3 point;
   } cases[] = {
-      {Point3(1, 1, 5), Vector3(0, 0, -1), true, Point3(1, 1, 0)},   // straight down onto it
-      {Point3(1, 1, 0), Vector3(1, 0, 0), true, Point3(1, 1, 0)},    // lying in the plane
-      {Point3(1, 1, 5), Vector3(1, 0, 0), false, Point3(1, 1, 5)},   // parallel, above
-      {Point3(1, 1, 5), Vector3(0, 0, 1), false, Point3(1, 1, 5)},   // pointing away
+      {Point3(1, 1, 5), Vector3(0, 0, -1), true, Point3(1, 1, 0)},  // straight down onto it
+      {Point3(1, 1, 0), Vector3(1, 0, 0), true, Point3(1, 1, 0)},   // lying in the plane
+      {Point3(1, 1, 5), Vector3(1, 0, 0), false, Point3(1, 1, 5)},  // parallel, above
+      {Point3(1, 1, 5), Vector3(0, 0, 1), false, Point3(1, 1, 5)},  // pointing away
   };
   for (const Case& c : cases) {
     const auto result = findRayPlaneIntersection<Kernel>(origin, up, c.ray_origin, c.direction);

@@ -176,11 +176,21 @@ TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)
 aiMesh* icosahedron()
 {
   const float t = (1 + std::sqrt(5.0f)) / 2;
-  return make_mesh({{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
-                    {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}},
-                   {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-                    {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}});
+  return make_mesh({{-1, t, 0},
+                    {1, t, 0},
+                    {-1, -t, 0},
+                    {1, -t, 0},
+                    {0, -1, t},
+                    {0, 1, t},
+                    {0, -1, -t},
+                    {0, 1, -t},
+                    {t, 0, -1},
+                    {t, 0, 1},
+                    {-t, 0, -1},
+                    {-t, 0, 1}},
+                   {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                    {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}});
 }
 
 aiMesh* stacked_identical_faces()
@@ -220,8 +230,16 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
     int level;
     unsigned int at_least, at_most;
   } cases[] = {
-      {"a 12-face cube", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, 3, 2, 12},
-      {"a cube at a level beyond its faces", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, 40, 12, 12},
+      {"a 12-face cube",
+       [] {
+         return box_mesh({0, 0, 0}, {1, 1, 1});
+       },
+       3, 2, 12},
+      {"a cube at a level beyond its faces",
+       [] {
+         return box_mesh({0, 0, 0}, {1, 1, 1});
+       },
+       40, 12, 12},
       {"an icosahedron", icosahedron, 0, 2, 20},
       {"an icosahedron at level 11", icosahedron, 11, 2, 20},
       {"identical faces stacked", stacked_identical_faces, 2, 2, 40},

@@ -14,7 +14,7 @@ int fake_clock()
 }
 
 class Idle : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     reset_game();

@@ -30,7 +30,7 @@ std::unique_ptr<aiScene> tree_scene(aiNode* root)
 }
 
 class SceneWalk : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { reset_game(); }
 };
 
