@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <GL/glu.h>
+
 #include "fixtures.h"
 #include "game.h"
 #include "gl_window.h"
@@ -147,6 +149,30 @@ TEST_F(Frame, SelectedPieceDrawsAndStencilsItsWireBox)
   EXPECT_GT(count_id_1(), 100);
   // A line of the box, not its inside.
   EXPECT_EQ(centre_id(), 0);
+}
+
+TEST_F(Frame, WindowPointsUnprojectOntoTheNearestSurface)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("box", {0}));
+  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})}));
+  draw_frame();
+  // The frame's own projection and view, as picking would use them.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.5, 1.0, 1000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 3, 0, 0, 2, 0, 1, 0);
+  const Point2 centre(window_width / 2, window_height / 2);
+  const Point3 on_box = Util::win_to_world(centre, true, nullptr);
+  EXPECT_NEAR(on_box.z(), 0.5, 1e-3);  // the front face, at scale 1
+  EXPECT_NEAR(on_box.x(), 0, 1e-2);
+  const Point3 near_plane = Util::win_to_world(centre, false, nullptr);
+  EXPECT_NEAR(near_plane.z(), 2, 1e-6);
+  // A view matrix of its own: the identity puts the eye at the origin.
+  const GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_NEAR(Util::win_to_world(centre, false, identity).z(), -1, 1e-6);
 }
 
 TEST_F(Frame, CrosshairArmsLeaveTheCentreAlone)
