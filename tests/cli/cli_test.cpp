@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <assimp/cexport.h>
+#include <assimp/cimport.h>
+
 #include "fixtures.h"
 
 namespace {
@@ -102,6 +105,23 @@ TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
   }
 }
 
+// The sample models written out by the import library in another format, beside the robot's
+// textures.
+std::string exported(const std::string& model, const char* format, const std::string& name)
+{
+  const std::string dir = std::string(SCRATCH_ROOT) + "/cli_formats";
+  std::system(
+      ("mkdir -p " + quoted(dir) + " && cp -r " + quoted(std::string(ASSETS) + "/robot/textures") + " " + quoted(dir))
+          .c_str());
+  const aiScene* scene = aiImportFile((std::string(ASSETS) + "/" + model).c_str(), 0x379ECB);
+  EXPECT_NE(scene, nullptr) << model;
+  if (scene) {
+    EXPECT_EQ(aiExportScene(scene, format, (dir + "/" + name).c_str(), 0), AI_SUCCESS) << name;
+  }
+  aiReleaseImport(scene);
+  return dir + "/" + name;
+}
+
 TEST(CommandLine, PlayableFilesRunUntilStopped)
 {
   struct Case {
@@ -118,6 +138,10 @@ TEST(CommandLine, PlayableFilesRunUntilStopped)
       {"a single triangle cut",
        {fixture("one.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), "4"},
        "Number of segments: 1\n"},
+      {"PLY, its mesh on the root", {exported("figure.obj", "plyb", "figure.ply")}, ""},
+      {"binary STL, cut", {exported("figure.obj", "stlb", "figure.stl"), "12"}, "Number of segments: 14\n"},
+      {"binary glTF", {exported("robot/robot.gltf", "glb2", "robot.glb")}, ""},
+      {"Collada, cut", {exported("figure.obj", "collada", "figure.dae"), "3"}, "Number of segments: 5\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = run_morvel(c.args, 4);
