@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libassimp-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev
-  libdevil-dev freeglut3-dev libglu1-mesa-dev libgl-dev
+  libdevil-dev freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
   libgtest-dev
   xvfb xauth xdotool x11-utils imagemagick
 )

@@ -126,7 +126,8 @@ static bool playable(const aiScene* scene)
     return false;
   }
   if (!(Util::scene_scale(scene) > 0)) {
-    fprintf(stderr, "The model has no extent: it holds no vertex, or all its vertices coincide.\n");
+    fprintf(stderr,
+            "The model has no size to show: it holds no vertex, all its vertices coincide, or it is too large.\n");
     return false;
   }
   return true;

@@ -91,7 +91,8 @@ TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
       {"a negative level", {std::string(ASSETS) + "/figure.obj", "-1"}, "level"},
       {"lines only, cut", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"), "2"}, "No Mesh Found"},
       {"points only, cut", {fixture("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n"), "0"}, "No Mesh Found"},
-      {"a single point", {fixture("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nv 2 2 2\nl 1 2\n")}, "no extent"},
+      {"a single point", {fixture("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nv 2 2 2\nl 1 2\n")}, "no size"},
+      {"a model too large to measure", {fixture("huge.obj", "v -3e38 0 0\nv 3e38 0 0\nv 0 1 0\nf 1 2 3\n")}, "no size"},
   };
   for (const Case& c : cases) {
     const Outcome run = run_morvel(c.args, 60);
