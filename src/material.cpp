@@ -44,12 +44,20 @@ void collect_texture_paths(const aiScene* scene)
   }
 }
 
-void upload_texture(const std::string& fileloc, GLuint name)
+// Loads a texture into the bound image: from the model file itself when the model embeds it
+// (as binary glTF files usually do), otherwise from the file it names beside the model.
+bool load_image(const aiScene* scene, const std::string& basepath, const std::string& path)
 {
-  if (!ilLoadImage(fileloc.c_str())) {
-    perror("error");
-    exit(-1);
+  if (const aiTexture* embedded = scene->GetEmbeddedTexture(path.c_str())) {
+    if (embedded->mHeight == 0) return ilLoadL(IL_TYPE_UNKNOWN, embedded->pcData, embedded->mWidth);
+    // Raw texels: blue, green, red and alpha bytes.
+    return ilTexImage(embedded->mWidth, embedded->mHeight, 1, 4, IL_BGRA, IL_UNSIGNED_BYTE, embedded->pcData);
   }
+  return ilLoadImage((basepath + path).c_str());
+}
+
+void upload_texture(GLuint name)
+{
   if (!ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) exit(-1);
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -135,6 +143,7 @@ void init_texture(const aiScene* scene, const std::string& modelpath)
     exit(-1);
   }
   ilInit();
+  texture_map.clear();
   collect_texture_paths(scene);
   const int total = static_cast<int>(texture_map.size());
   texture_id = new GLuint[total];
@@ -146,7 +155,11 @@ void init_texture(const aiScene* scene, const std::string& modelpath)
   for (auto& entry : texture_map) {
     entry.second = &texture_id[i];
     ilBindImage(image_id[i]);
-    upload_texture(basepath + entry.first, texture_id[i]);
+    if (!load_image(scene, basepath, entry.first)) {
+      perror("error");
+      exit(-1);
+    }
+    upload_texture(texture_id[i]);
     ++i;
   }
   ilDeleteImages(total, image_id);

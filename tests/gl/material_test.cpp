@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -129,6 +130,46 @@ TEST(Texture, PathsWithBackslashesShareOneTextureFromTheModelsDirectory)
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
   EXPECT_EQ(width, 64);
   EXPECT_EQ(height, 64);
+}
+
+std::string base64(const std::string& bytes)
+{
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    unsigned int group = 0;
+    for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? digits[group >> (18 - 6 * k) & 63] : '=';
+  }
+  return out;
+}
+
+// The robot with its texture inside the model file, and no image beside it.
+TEST(Texture, EmbeddedImageIsReadFromTheModel)
+{
+  const std::string dir = scratch_dir("embedded_texture");
+  std::string gltf = read_file(std::string(ASSETS) + "/robot/robot.gltf");
+  const std::string named = "\"textures\\\\plate.png\"";
+  const size_t at = gltf.find(named);
+  ASSERT_NE(at, std::string::npos);
+  const std::string png = read_file(std::string(ASSETS) + "/robot/textures/plate.png");
+  gltf.replace(at, named.size(), "\"data:image/png;base64," + base64(png) + "\"");
+  write_file(dir + "/robot.gltf", gltf);
+  const aiScene* s = Util::loadasset((dir + "/robot.gltf").c_str());
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->mNumTextures, 1u);
+  Util::apply_material(s->mMaterials[s->mMeshes[0]->mMaterialIndex]);
+  ASSERT_NE(bound_texture(), 0);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 64);
+  // The top-left texel is a dark seam of the plate.
+  std::vector<GLubyte> texels(64 * 64 * 3);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+  EXPECT_EQ(texels[0], 30);
+  EXPECT_EQ(texels[1], 50);
+  EXPECT_EQ(texels[2], 60);
 }
 
 TEST(Texture, FileThatIsNoModelIsNoScene)
