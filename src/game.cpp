@@ -143,6 +143,7 @@ int run_game(int argc, char** argv)
   window_height = 600;
   // GLUT takes its own options out of the arguments: what is left is the model and the level.
   open_window(&argc, argv);
+  if (argc < 2) return -1;  // only GLUT's options were given
   const bool with_level = argc == 3;
   const int level = with_level ? atoi(argv[2]) : 0;
   if (level < 0) {

@@ -81,6 +81,7 @@ TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
     const char* says;  // on standard error; null for silence
   } cases[] = {
       {"a missing file", {SCRATCH_ROOT "/no/such/model.obj"}, nullptr},
+      {"GLUT's options alone", {"-display", getenv("DISPLAY")}, nullptr},
       {"an empty file", {fixture("empty.obj", "")}, nullptr},
       {"a text file", {fixture("notes.txt", "Just some notes.\nNothing here.\n")}, nullptr},
       {"a truncated model", {fixture("truncated.gltf", gltf.substr(0, gltf.size() / 2))}, nullptr},
