@@ -173,26 +173,26 @@ TEST_F(Pieces, CoincidingCentresAreAligned)
   EXPECT_NE(lines.find("nan"), std::string::npos) << lines;
 }
 
-TEST_F(Pieces, MovedAwayIsRejectedAfterOneLine)
+TEST_F(Pieces, MisplacedNeighboursAreRejected)
 {
-  build_row(2);
-  pieces[1]->offset = aiVector3D(0.5f, 0, 0);
-  bool mergable = true;
-  const std::string lines = captured_alignment(*pieces[0], *pieces[1], &mergable);
-  EXPECT_FALSE(mergable);
-  // Centres half a unit apart at scale 1/2, then a unit: 0.25 - 1.0.
-  EXPECT_EQ(lines, "disp=-0.75\n");
-}
-
-TEST_F(Pieces, FarSideIsRejectedAfterTwoLines)
-{
-  build_row(2);
-  // The right box's centre swung over to the left of the left box, at the same distance.
-  pieces[1]->offset = aiVector3D(-1, 0, 0);
-  bool mergable = true;
-  const std::string lines = captured_alignment(*pieces[0], *pieces[1], &mergable);
-  EXPECT_FALSE(mergable);
-  EXPECT_EQ(lines, "disp=0.00\ncos=-1.00\n");
+  struct Case {
+    const char* what;
+    aiVector3D offset;  // of the right box
+    const char* lines;
+  } cases[] = {
+      // Centres half a unit apart at scale 1/2, then a unit: 0.25 - 1.0; no second line.
+      {"moved straight away", aiVector3D(0.5f, 0, 0), "disp=-0.75\n"},
+      // Swung over to the left of the left box, at the same distance.
+      {"on the far side", aiVector3D(-1, 0, 0), "disp=0.00\ncos=-1.00\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    build_row(2);
+    pieces[1]->offset = c.offset;
+    bool mergable = true;
+    EXPECT_EQ(captured_alignment(*pieces[0], *pieces[1], &mergable), c.lines) << c.what;
+    EXPECT_FALSE(mergable) << c.what;
+  }
 }
 
 TEST_F(Pieces, MergeTakesMeshesAndWidensTheBox)

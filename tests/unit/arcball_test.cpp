@@ -38,7 +38,7 @@ TEST(Arcball, EqualPointsGiveTheIdentity)
 TEST(Arcball, DragAcrossTheBallTurnsTwiceTheArc)
 {
   Ball ball = ball_seen_from_front();
-  // Rays from the eye through points that hit the sphere right of and above its front.
+  // Rays from the eye through the front of the sphere and a little to its right.
   ball.start(Point3(0, 0, 4));
   ball.move(Point3(0.1, 0, 4));
   const Rotation3 r = ball.getRotation();
@@ -51,36 +51,29 @@ TEST(Arcball, DragAcrossTheBallTurnsTwiceTheArc)
   EXPECT_NEAR(r.angle, 2 * arc, 1e-9);
 }
 
-TEST(Arcball, OneRayMissingGivesTheIdentity)
+// Sphere mode with rays that miss: one miss gives the identity; two misses, also when the eye is
+// inside the ball, fall back on the plane facing the eye and spin about the line of sight.
+TEST(Arcball, MissesInSphereMode)
 {
-  Ball ball = ball_seen_from_front();
-  ball.start(Point3(0, 0, 4));
-  ball.move(Point3(3, 0, 4));
-  const Rotation3 r = ball.getRotation();
-  EXPECT_EQ(r.angle, 0);
-  expect_near(r.axis, Vector3(0, 0, 1));
-}
-
-TEST(Arcball, BothRaysMissingSpinAboutTheLineOfSight)
-{
-  Ball ball = ball_seen_from_front();
-  ball.start(Point3(3, 0, 4));
-  ball.move(Point3(0, 3, 4));
-  const Rotation3 r = ball.getRotation();
-  // The plane fallback: a quarter turn in the screen plane, doubled.
-  expect_near(r.axis, Vector3(0, 0, 1));
-  EXPECT_NEAR(r.angle, M_PI, 1e-9);
-}
-
-TEST(Arcball, EyeInsideTheBallFallsBackOnThePlane)
-{
-  Ball ball;
-  ball.initialize(10.0, Point3(0, 0, 5), Vector3(0, 0, -5), Vector3(0, 1, 0), Point3(0, 0, 0));
-  ball.start(Point3(1, 0, 4));
-  ball.move(Point3(0, 1, 4));
-  const Rotation3 r = ball.getRotation();
-  expect_near(r.axis, Vector3(0, 0, 1));
-  EXPECT_NEAR(r.angle, M_PI, 1e-9);
+  struct Case {
+    const char* what;
+    double radius;
+    Point3 start, move;
+    double angle;
+  } cases[] = {
+      {"one ray missing", 1.0, Point3(0, 0, 4), Point3(3, 0, 4), 0},
+      {"both rays missing", 1.0, Point3(3, 0, 4), Point3(0, 3, 4), M_PI},
+      {"the eye inside the ball", 10.0, Point3(1, 0, 4), Point3(0, 1, 4), M_PI},
+  };
+  for (const Case& c : cases) {
+    Ball ball;
+    ball.initialize(c.radius, Point3(0, 0, 5), Vector3(0, 0, -5), Vector3(0, 1, 0), Point3(0, 0, 0));
+    ball.start(c.start);
+    ball.move(c.move);
+    const Rotation3 r = ball.getRotation();
+    EXPECT_NEAR(r.angle, c.angle, 1e-9) << c.what;
+    expect_near(r.axis, Vector3(0, 0, 1));
+  }
 }
 
 TEST(Arcball, PlaneModeReportsPlaneMissesAsTheyAre)
