@@ -38,10 +38,25 @@ extern float fps;
 extern bool opening_sequence;  // started with a level: 5 s to look, 2 s of explosion
 extern int piece_groups;       // groups of pieces the adjacency connects; written by build_adjacent
 extern int (*elapsed_time)();  // GLUT's elapsed ms; tests substitute a clock of their own
+extern int pointed;            // id of the piece the highlight is on, 0 for none
+
+// What the idle step carries from one call to the next.
+struct IdleState {
+  int frames = 0;                  // frames since the frame rate was last measured
+  int measured_at = 0;             // elapsed ms of that measurement
+  std::vector<aiVector3D> flight;  // per piece: the offset the explosion ends at
+  std::vector<float> spin;         // per piece: the explosion's turning speed
+};
+extern IdleState idle_state;
+
+// Back to the state before start-up: the pieces are freed and every counter and flag cleared.
+void reset_game();
 
 // Start-up: checks the command line, opens the window, builds the game and runs it.
 int run_game(int argc, char** argv);
 
+// Puts the camera 3 units in front of the scaled model's centre, looking at it along -z.
+void face_the_model(const aiScene* scene);
 void load_model(const aiScene* scene);
 void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, float scale);
 // Pieces the scene graph yields: one per non-root node, and the root when it holds meshes.

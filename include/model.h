@@ -28,27 +28,36 @@ class Model {
   float radius;  // largest side of the own box in world units
   bool selected;
 
-  // True when the two pieces hold a common mesh or a common stored vertex position.
+  // A mesh of the scene and the matrix it is drawn with: a mesh that several nodes draw is held
+  // once for each of them.
+  struct Part {
+    unsigned int mesh;
+    aiMatrix4x4 placement;
+  };
+
+  // True when the two pieces hold a common mesh, or when their surfaces, where the model puts
+  // them, come within contact_distance() of each other.
   bool adjacent(const Model& target) const;
+  // Scene units within which two surfaces touch: a thousandth of the model's size.
+  double contact_distance() const;
   // True when the centres stand, within tolerance, as in the assembled model. Prints
   // "disp=" and, when the distance matches, "cos=".
   bool mergable(const Model& target) const;
-  // Takes over the target's meshes and box; the target is left holding no mesh.
+  // Takes over the target's meshes and box; the target is left holding no mesh. The piece stays
+  // where it is drawn, although its box, and so the point it turns about, grows.
   void merge(Model& target);
 
-  // Stored face-corner positions of the meshes this piece holds: sorted, without repeats.
-  std::vector<aiVector3D> corner_positions() const;
-  size_t mesh_slots() const { return _mesh.size(); }
-  bool holds_mesh(unsigned int mesh) const { return _mesh[mesh]; }
-  bool holds_any_mesh() const;
+  const std::vector<Part>& parts() const { return _parts; }
+  const aiScene* scene() const { return _scene; }
+  bool holds_mesh(unsigned int mesh) const;
+  bool holds_any_mesh() const { return !_parts.empty(); }
 
  private:
   void draw_wire_box() const;
   void turn_about_center() const;
-  void draw_mesh(unsigned int index) const;
+  void draw_mesh(const Part& part) const;
 
   aiVector3D _center, _box_min, _box_max;  // own box in scene coordinates
   const aiScene* _scene;                   // not owned
-  std::vector<bool> _mesh;                 // per scene mesh: held by this piece
-  std::vector<aiMatrix4x4> _transform;     // per scene mesh: matrix it is drawn with
+  std::vector<Part> _parts;
 };

@@ -42,7 +42,8 @@ void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3
 // extent is not a positive finite number (no vertex, a single point).
 float scene_scale(const aiScene* scene);
 
-// Binds the material's texture (or none) and sets its colours, shininess, fill mode and culling.
+// Binds the material's texture (or none) and sets its colours, shininess and fill mode. Both
+// sides of every face are drawn, whatever the material says.
 void apply_material(const aiMaterial* mtl);
 
 // The stencil value, 0 to 255, at window pixel (x, y), origin at the bottom-left.

@@ -2,7 +2,12 @@
 
 #include "camera.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+const float MAX_PITCH = 89;  // degrees
+}
 
 Camera::Camera(aiVector3D init_position, aiVector3D init_target, aiVector3D init_up, float init_speed)
     : _position(init_position),
@@ -53,7 +58,8 @@ aiVector3D Camera::on_keyboard(int key)
 void Camera::on_mouse(int delta_x, int delta_y)
 {
   _angle_h = static_cast<float>(-delta_x) / 50 + _angle_h;
-  _angle_v = static_cast<float>(delta_y) / 50 + _angle_v;
+  // Past straight up or down the view would turn upside down.
+  _angle_v = std::clamp(static_cast<float>(delta_y) / 50 + _angle_v, -MAX_PITCH, MAX_PITCH);
   const aiVector3D v_axis(0, 1, 0);
   _target_direction = Util::rotate(_angle_h, aiVector3D(1, 0, 0), v_axis).Normalize();
   const aiVector3D h_axis = Util::cross(v_axis, _target_direction).Normalize();

@@ -5,6 +5,8 @@
 #include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -30,6 +32,8 @@ Point2 old_pos(0, 0);
 float fps = 0;
 bool opening_sequence = false;
 int piece_groups = 0;
+int pointed = 0;
+IdleState idle_state;
 
 static int glut_elapsed_time()
 {
@@ -37,16 +41,36 @@ static int glut_elapsed_time()
 }
 int (*elapsed_time)() = glut_elapsed_time;
 
+void reset_game()
+{
+  for (Model* piece : pieces) delete piece;
+  pieces.clear();
+  adjacent.clear();
+  merged = 0;
+  grab = 0;
+  pointed = 0;
+  piece_groups = 0;
+  status = SOLVING;
+  sys_time = 0;
+  solved_time = 0;
+  start_time = 0;
+  opening_sequence = false;
+  piece_rotating = false;
+  camera_rotating = false;
+  scene = nullptr;
+  idle_state = IdleState();
+}
+
 unsigned int count_pieces(const aiScene* scene)
 {
-  unsigned int count = scene->mRootNode->mNumMeshes > 0 ? 1 : 0;
+  unsigned int count = 0;
   // Iterative, so that a hostile file with a very deep node chain cannot exhaust the stack.
   std::stack<const aiNode*> todo;
   todo.push(scene->mRootNode);
   while (!todo.empty()) {
     const aiNode* node = todo.top();
     todo.pop();
-    count += node->mNumChildren;
+    if (node->mNumMeshes > 0) ++count;
     for (unsigned int i = 0; i < node->mNumChildren; ++i) todo.push(node->mChildren[i]);
   }
   return count;
@@ -54,8 +78,9 @@ unsigned int count_pieces(const aiScene* scene)
 
 void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, float scale)
 {
-  // A root that holds meshes is a piece too; formats such as OFF and PLY put their one mesh there.
-  if (node != scene->mRootNode || node->mNumMeshes > 0) {
+  // Every node that draws something is a piece, the root too (OFF and PLY put their one mesh
+  // there); groups, cameras and lights draw nothing and would be pieces nobody can see or grab.
+  if (node->mNumMeshes > 0) {
     Model* piece = new Model(scene, node, transform, scale);
     piece->id = static_cast<int>(pieces.size()) + 1;
     pieces.push_back(piece);
@@ -117,6 +142,31 @@ static const aiScene* cut_scene(const aiScene* imported, int level)
   }
 }
 
+void face_the_model(const aiScene* scene)
+{
+  aiVector3D min, max;
+  Util::get_bounding_box(scene, &min, &max);
+  const aiVector3D centre = (min + max) * (0.5f * Util::scene_scale(scene));
+  camera = Camera(centre + aiVector3D(0, 0, 3), centre + aiVector3D(0, 0, -5), centre + aiVector3D(0, 1, 0), 0.1f);
+}
+
+// The level: a whole number, where text that is not a number counts as 0. Reports a level out of
+// range or below 0, and returns -1 for it.
+static int read_level(const char* text)
+{
+  errno = 0;
+  const long level = strtol(text, nullptr, 10);
+  if (errno == ERANGE || level > INT_MAX || level < INT_MIN) {
+    fprintf(stderr, "The level %s is out of range.\n", text);
+    return -1;
+  }
+  if (level < 0) {
+    fprintf(stderr, "The level must be 0 or more, not %ld.\n", level);
+    return -1;
+  }
+  return static_cast<int>(level);
+}
+
 // Reports why the scene cannot be played, if it cannot.
 static bool playable(const aiScene* scene)
 {
@@ -145,11 +195,8 @@ int run_game(int argc, char** argv)
   open_window(&argc, argv);
   if (argc < 2) return -1;  // only GLUT's options were given
   const bool with_level = argc == 3;
-  const int level = with_level ? atoi(argv[2]) : 0;
-  if (level < 0) {
-    fprintf(stderr, "The level must be 0 or more, not %d.\n", level);
-    return -1;
-  }
+  const int level = with_level ? read_level(argv[2]) : 0;
+  if (level < 0) return -1;
 
   const aiScene* imported = Util::loadasset(argv[1]);
   if (!imported) return -1;
@@ -162,6 +209,7 @@ int run_game(int argc, char** argv)
     opening_sequence = true;
   }
   if (!playable(scene)) return -1;
+  face_the_model(scene);
   load_model(scene);
   build_adjacent();
   start_time = elapsed_time();

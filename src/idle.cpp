@@ -11,15 +11,13 @@ const int EXPLODE_UNTIL = 7000;  // ms of game clock at which play begins
 
 void measure_frame_rate()
 {
-  static int frame_count = 0;
-  static int last_time = 0;
-  ++frame_count;
+  ++idle_state.frames;
   const int now = elapsed_time();
-  const int during = now - last_time;
+  const int during = now - idle_state.measured_at;
   if (during > 999) {
-    fps = static_cast<float>(frame_count * 1000.0 / during);
-    frame_count = 0;
-    last_time = now;
+    fps = static_cast<float>(idle_state.frames * 1000.0 / during);
+    idle_state.frames = 0;
+    idle_state.measured_at = now;
   }
 }
 
@@ -45,8 +43,8 @@ void set_up_explosion(std::vector<aiVector3D>& offsets, std::vector<float>& vang
 // The pose depends on the game clock alone, whatever the frame rate.
 void explode()
 {
-  static std::vector<aiVector3D> offsets;
-  static std::vector<float> vang;
+  std::vector<aiVector3D>& offsets = idle_state.flight;
+  std::vector<float>& vang = idle_state.spin;
   if (status == OBSERVING) set_up_explosion(offsets, vang);
   status = EXPLODING;
   for (size_t i = 0; i < pieces.size(); ++i) {

@@ -106,7 +106,6 @@ void pan_camera(const Point2& now)
 
 void highlight(int id)
 {
-  static int pointed = 0;
   if (pointed > 0) pieces[pointed - 1]->selected = false;
   pointed = id;
   if (pointed > 0) pieces[pointed - 1]->selected = true;
@@ -211,6 +210,11 @@ void arcball_rotate(const Point2& old, const Point2& now)
   arcball.start(CGAL::ORIGIN + plane_old);
   arcball.move(CGAL::ORIGIN + plane_now);
   if (!piece_rotating) return;
-  piece->rotation = Arcball<Kernel>::combineRotations(piece->rotation, arcball.getRotation());
-  if (std::isnan(piece->rotation.angle)) piece->rotation = Rotation3(Vector3(0, 0, 1), 0);
+  const Rotation3 turned = Arcball<Kernel>::combineRotations(piece->rotation, arcball.getRotation());
+  // A degenerate step is dropped: the piece keeps its turn.
+  if (!std::isnan(turned.angle)) {
+    piece->rotation = turned;
+  } else if (std::isnan(piece->rotation.angle)) {
+    piece->rotation = Rotation3(Vector3(0, 0, 1), 0);
+  }
 }

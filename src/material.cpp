@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 #include <IL/il.h>
@@ -15,9 +16,8 @@
 
 namespace {
 
-// Diffuse texture path, with backslashes turned into slashes, to its GL name in texture_id.
-std::map<std::string, GLuint*> texture_map;
-GLuint* texture_id = nullptr;
+// Diffuse texture path, with backslashes turned into slashes, to its GL texture name.
+std::map<std::string, GLuint> texture_map;
 
 std::string slashed(const aiString& path)
 {
@@ -39,7 +39,7 @@ void collect_texture_paths(const aiScene* scene)
     for (unsigned int id = 0; scene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, id, &path, nullptr, nullptr,
                                                                nullptr, nullptr, nullptr) == AI_SUCCESS;
          ++id) {
-      texture_map.emplace(slashed(path), nullptr);
+      texture_map.emplace(slashed(path), 0);
     }
   }
 }
@@ -75,7 +75,7 @@ void bind_texture(const aiMaterial* mtl)
   GLuint name = 0;
   if (mtl->GetTexture(aiTextureType_DIFFUSE, 0, &path, nullptr, nullptr, nullptr, nullptr, nullptr) == AI_SUCCESS) {
     const auto it = texture_map.find(slashed(path));
-    if (it != texture_map.end()) name = *it->second;
+    if (it != texture_map.end()) name = it->second;
   }
   // A material without a texture is drawn untextured, not with whatever was bound last.
   glBindTexture(GL_TEXTURE_2D, name);
@@ -121,19 +121,6 @@ void apply_material_fillmode(const aiMaterial* mtl)
   glPolygonMode(GL_FRONT_AND_BACK, wireframe != 0 ? GL_LINE : GL_FILL);
 }
 
-// Back faces are culled only for materials that call themselves two-sided; every other
-// material shows both sides of its faces.
-void apply_material_side(const aiMaterial* mtl)
-{
-  int two_sided = 0;
-  unsigned int max = 1;
-  if (aiGetMaterialIntegerArray(mtl, AI_MATKEY_TWOSIDED, &two_sided, &max) == AI_SUCCESS && two_sided != 0) {
-    glEnable(GL_CULL_FACE);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
-}
-
 }  // namespace
 
 void init_texture(const aiScene* scene, const std::string& modelpath)
@@ -146,14 +133,14 @@ void init_texture(const aiScene* scene, const std::string& modelpath)
   texture_map.clear();
   collect_texture_paths(scene);
   const int total = static_cast<int>(texture_map.size());
-  texture_id = new GLuint[total];
-  ILuint* image_id = new ILuint[total];
-  ilGenImages(total, image_id);
-  glGenTextures(total, texture_id);
+  std::vector<GLuint> texture_id(total);
+  std::vector<ILuint> image_id(total);
+  ilGenImages(total, image_id.data());
+  glGenTextures(total, texture_id.data());
   const std::string basepath = get_base_path(modelpath);
   int i = 0;
   for (auto& entry : texture_map) {
-    entry.second = &texture_id[i];
+    entry.second = texture_id[i];
     ilBindImage(image_id[i]);
     if (!load_image(scene, basepath, entry.first)) {
       perror("error");
@@ -162,8 +149,7 @@ void init_texture(const aiScene* scene, const std::string& modelpath)
     upload_texture(texture_id[i]);
     ++i;
   }
-  ilDeleteImages(total, image_id);
-  delete[] image_id;
+  ilDeleteImages(total, image_id.data());
 }
 
 namespace Util {
@@ -174,7 +160,6 @@ void apply_material(const aiMaterial* mtl)
   apply_material_color(mtl);
   apply_material_shininess(mtl);
   apply_material_fillmode(mtl);
-  apply_material_side(mtl);
 }
 
 }  // namespace Util

@@ -2,6 +2,8 @@
 
 #include "model.h"
 
+#include "adjacency.h"
+
 #include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
@@ -30,11 +32,6 @@ GLenum primitive_for(unsigned int corners)
   }
 }
 
-bool less_position(const aiVector3D& a, const aiVector3D& b)
-{
-  return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-}
-
 // GL normalises the axis itself, so an unnormalised one turns the same way.
 void gl_rotate(const Rotation3& r)
 {
@@ -42,9 +39,19 @@ void gl_rotate(const Rotation3& r)
             static_cast<float>(r.axis.y()), static_cast<float>(r.axis.z()));
 }
 
-bool has_nan(const aiVector3D& v)
+Vector3 to_vector(const aiVector3D& v)
 {
-  return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+  return Vector3(v.x, v.y, v.z);
+}
+
+// v turned by r (Rodrigues' formula); an axis of length zero turns nothing.
+Vector3 turned(const Rotation3& r, const Vector3& v)
+{
+  const double length = std::sqrt(r.axis.squared_length());
+  if (!(length > 0)) return v;
+  const Vector3 k = r.axis / length;
+  const double c = std::cos(r.angle), s = std::sin(r.angle);
+  return v * c + CGAL::cross_product(k, v) * s + k * ((k * v) * (1 - c));
 }
 
 }  // namespace
@@ -63,17 +70,11 @@ Model::Model(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, fl
       _center(0, 0, 0),
       _box_min(0, 0, 0),
       _box_max(0, 0, 0),
-      _scene(scene),
-      _mesh(scene->mNumMeshes, false),
-      _transform(scene->mNumMeshes)
+      _scene(scene)
 {
   // The node's own matrix places its meshes as the author did; the box below uses it too.
   const aiMatrix4x4 placement = transform * node->mTransformation;
-  for (unsigned int k = 0; k < node->mNumMeshes; ++k) {
-    const unsigned int m = node->mMeshes[k];
-    _mesh[m] = true;
-    _transform[m] = placement;
-  }
+  for (unsigned int k = 0; k < node->mNumMeshes; ++k) _parts.push_back({node->mMeshes[k], placement});
   _box_min = EMPTY_BOX_MIN;
   _box_max = EMPTY_BOX_MAX;
   Util::get_bounding_box_for_node(scene, node, &_box_min, &_box_max, &transform);
@@ -89,9 +90,9 @@ Point3 Model::center() const
   return Point3(c.x, c.y, c.z);
 }
 
-bool Model::holds_any_mesh() const
+bool Model::holds_mesh(unsigned int mesh) const
 {
-  return std::find(_mesh.begin(), _mesh.end(), true) != _mesh.end();
+  return std::any_of(_parts.begin(), _parts.end(), [mesh](const Part& part) { return part.mesh == mesh; });
 }
 
 void Model::render() const
@@ -103,9 +104,7 @@ void Model::render() const
   glScalef(scale, scale, scale);
   if (selected) draw_wire_box();
   turn_about_center();
-  for (unsigned int i = 0; i < _mesh.size(); ++i) {
-    if (_mesh[i]) draw_mesh(i);
-  }
+  for (const Part& part : _parts) draw_mesh(part);
   glPopMatrix();
 }
 
@@ -126,9 +125,9 @@ void Model::turn_about_center() const
   glTranslatef(-_center.x, -_center.y, -_center.z);
 }
 
-void Model::draw_mesh(unsigned int index) const
+void Model::draw_mesh(const Part& part) const
 {
-  const aiMesh* mesh = _scene->mMeshes[index];
+  const aiMesh* mesh = _scene->mMeshes[part.mesh];
   Util::apply_material(_scene->mMaterials[mesh->mMaterialIndex]);
   const bool lit = mesh->mNormals != nullptr;
   if (lit) {
@@ -137,7 +136,7 @@ void Model::draw_mesh(unsigned int index) const
     glDisable(GL_LIGHTING);
   }
   const bool textured = lit && mesh->HasTextureCoords(0);
-  aiMatrix4x4 matrix = _transform[index];
+  aiMatrix4x4 matrix = part.placement;
   aiTransposeMatrix4(&matrix);
   glPushMatrix();
   glMultMatrixf(&matrix.a1);
@@ -158,55 +157,25 @@ void Model::draw_mesh(unsigned int index) const
   glPopMatrix();
 }
 
-std::vector<aiVector3D> Model::corner_positions() const
-{
-  std::vector<aiVector3D> corners;
-  for (unsigned int i = 0; i < _mesh.size(); ++i) {
-    if (!_mesh[i]) continue;
-    const aiMesh* mesh = _scene->mMeshes[i];
-    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
-      const aiFace& face = mesh->mFaces[f];
-      for (unsigned int c = 0; c < face.mNumIndices; ++c) {
-        // A NaN equals nothing, and would break the sort's ordering.
-        const aiVector3D& v = mesh->mVertices[face.mIndices[c]];
-        if (!has_nan(v)) corners.push_back(v);
-      }
-    }
-  }
-  std::sort(corners.begin(), corners.end(), less_position);
-  corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-  return corners;
-}
-
 bool Model::adjacent(const Model& target) const
 {
-  struct Entry {
-    double x, y, z;
-    bool mine;
-  };
-  std::vector<Entry> list;
-  for (unsigned int i = 0; i < _mesh.size(); ++i) {
-    const bool mine = _mesh[i];
-    if (!mine && !target._mesh[i]) continue;
-    if (mine && target._mesh[i]) return true;
-    const aiMesh* mesh = _scene->mMeshes[i];
-    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
-      const aiFace& face = mesh->mFaces[f];
-      for (unsigned int c = 0; c < face.mNumIndices; ++c) {
-        const aiVector3D& v = mesh->mVertices[face.mIndices[c]];
-        if (!has_nan(v)) list.push_back({v.x, v.y, v.z, mine});
-      }
+  for (const Part& part : _parts) {
+    if (target.holds_mesh(part.mesh)) return true;
+  }
+  const std::vector<PlacedFace> mine = placed_faces(*this);
+  const std::vector<PlacedFace> theirs = placed_faces(target);
+  const double distance = contact_distance();
+  for (const PlacedFace& a : mine) {
+    for (const PlacedFace& b : theirs) {
+      if (faces_touch(a, b, distance)) return true;
     }
   }
-  std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.x, a.y, a.z, a.mine) < std::tie(b.x, b.y, b.z, b.mine);
-  });
-  for (size_t k = 0; k + 1 < list.size(); ++k) {
-    const Entry& a = list[k];
-    const Entry& b = list[k + 1];
-    if (a.x == b.x && a.y == b.y && a.z == b.z && a.mine != b.mine) return true;
-  }
   return false;
+}
+
+double Model::contact_distance() const
+{
+  return scale > 0 ? 0.001 / scale : 0;
 }
 
 bool Model::mergable(const Model& target) const
@@ -227,12 +196,15 @@ bool Model::mergable(const Model& target) const
 
 void Model::merge(Model& target)
 {
-  for (unsigned int i = 0; i < _mesh.size(); ++i) {
-    if (!target._mesh[i]) continue;
-    _mesh[i] = true;
-    target._mesh[i] = false;
-    _transform[i] = target._transform[i];
+  for (const Part& part : target._parts) {
+    // A mesh both hold at the same place is drawn once.
+    const bool held = std::any_of(_parts.begin(), _parts.end(), [&part](const Part& mine) {
+      return mine.mesh == part.mesh && mine.placement == part.placement;
+    });
+    if (!held) _parts.push_back(part);
   }
+  target._parts.clear();
+  const aiVector3D old_center = _center;
   _box_max = aiVector3D(std::max(_box_max.x, target._box_max.x), std::max(_box_max.y, target._box_max.y),
                         std::max(_box_max.z, target._box_max.z));
   _box_min = aiVector3D(std::min(_box_min.x, target._box_min.x), std::min(_box_min.y, target._box_min.y),
@@ -240,4 +212,9 @@ void Model::merge(Model& target)
   _center = (_box_max + _box_min) * 0.5f;
   bound = _box_max - _box_min;
   radius = scale * largest(bound);
+  // A vertex v is drawn at offset + scale (c + R (v - c)): moving the turning point c to the
+  // new centre c' is made up for by scale (I - R)(c - c') on the offset.
+  const Vector3 moved = to_vector(old_center - _center);
+  const Vector3 shift = (moved - turned(rotation, moved)) * scale;
+  offset += aiVector3D(static_cast<float>(shift.x()), static_cast<float>(shift.y()), static_cast<float>(shift.z()));
 }

@@ -70,23 +70,6 @@ aiMatrix4x4 translation(float x, float y, float z)
   return aiMatrix4x4::Translation(aiVector3D(x, y, z), m);
 }
 
-void reset_game()
-{
-  pieces.clear();
-  adjacent.clear();
-  merged = 0;
-  grab = 0;
-  piece_groups = 0;
-  status = SOLVING;
-  sys_time = 0;
-  solved_time = 0;
-  start_time = 0;
-  opening_sequence = false;
-  piece_rotating = false;
-  camera_rotating = false;
-  scene = nullptr;
-}
-
 std::string scratch_dir(const std::string& name)
 {
   const std::string dir = std::string(SCRATCH_ROOT) + "/" + name;

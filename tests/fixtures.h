@@ -20,9 +20,6 @@ std::unique_ptr<aiScene> make_scene(aiNode* root, const std::vector<aiMesh*>& me
 
 aiMatrix4x4 translation(float x, float y, float z);
 
-// Clears the game's global state, as it is before start-up.
-void reset_game();
-
 // A fresh directory under the build tree, for files a test writes.
 std::string scratch_dir(const std::string& name);
 void write_file(const std::string& path, const std::string& content);

@@ -1,6 +1,7 @@
 #pragma once
 // Rotations in axis-angle form and the quaternions that compose them, over a CGAL kernel.
 
+#include <algorithm>
 #include <cmath>
 
 #include <CGAL/Kernel/global_functions_3.h>
@@ -69,9 +70,10 @@ Quaternion<T> rotationToQuaternion(const Rotation_3<T>& rot)
   return Quaternion<T>(std::cos(theta), std::sin(theta) * normalize<T>(rot.axis));
 }
 
-// The acos argument is deliberately not clamped: callers repair a NaN angle where it matters.
+// Rounding can push the cosine of a product of unit quaternions just past 1: it is clamped, so a
+// turned piece never gets a NaN angle.
 template <class T>
 Rotation_3<T> quaternionToRotation(const Quaternion<T>& q)
 {
-  return Rotation_3<T>(normalize<T>(q.vector), 2 * std::acos(q.scalar));
+  return Rotation_3<T>(normalize<T>(q.vector), 2 * std::acos(std::clamp<typename T::FT>(q.scalar, -1, 1)));
 }

@@ -15,7 +15,7 @@
 namespace {
 
 struct Outcome {
-  int status;  // exit status; 124 when it was still playing when the time was up
+  int status;  // exit status; 124 (timeout) or 137 (killed) for a game that hung
   std::string out, err;
 };
 
@@ -30,14 +30,35 @@ std::string quoted(const std::string& s)
   return "'" + s + "'";
 }
 
-Outcome run_morvel(const std::vector<std::string>& args, int seconds, const std::string& environment = "")
+std::string command_line(const std::vector<std::string>& args)
+{
+  std::string command = quoted(MORVEL_BINARY);
+  for (const std::string& a : args) command += " " + quoted(a);
+  return command;
+}
+
+Outcome outcome(int raw, const std::string& dir)
+{
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+}
+
+// A game that must end by itself; a minute is long enough for any machine, so only a hang
+// reaches it.
+Outcome run_morvel(const std::vector<std::string>& args, const std::string& environment = "")
 {
   const std::string dir = scratch_dir("cli_run");
-  std::string command = environment + " timeout " + std::to_string(seconds) + " " + quoted(MORVEL_BINARY);
-  for (const std::string& a : args) command += " " + quoted(a);
-  command += " > " + quoted(dir + "/out") + " 2> " + quoted(dir + "/err");
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+  const std::string command = environment + " timeout 60 " + command_line(args) + " > " + quoted(dir + "/out") +
+                              " 2> " + quoted(dir + "/err");
+  return outcome(std::system(command.c_str()), dir);
+}
+
+// A game that must play: once it has printed `text`, q is pressed on its window until it ends.
+Outcome play_until_quit(const std::vector<std::string>& args, const std::string& text)
+{
+  const std::string dir = scratch_dir("cli_run");
+  const std::string command = quoted(std::string(CLI_DIR) + "/play_until_quit.sh") + " " + quoted(dir + "/out") +
+                              " " + quoted(dir + "/err") + " " + quoted(text) + " " + command_line(args);
+  return outcome(std::system(command.c_str()), dir);
 }
 
 std::string fixture(const std::string& name, const std::string& content)
@@ -64,7 +85,7 @@ TEST(CommandLine, WrongArgumentCountsEndAtOnceWithoutAWindow)
   const std::string model = std::string(ASSETS) + "/robot/robot.gltf";
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{model, "3", "extra"}}) {
     // No display at all: opening a window would fail loudly.
-    const Outcome run = run_morvel(args, 20, "env -u DISPLAY");
+    const Outcome run = run_morvel(args, "env -u DISPLAY");
     EXPECT_EQ(run.status, 255) << args.size() << " arguments";
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -90,13 +111,15 @@ TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
        "error"},
       {"more than 255 pieces", {fixture("crowd.obj", many_objects(300))}, "at most 255"},
       {"a negative level", {std::string(ASSETS) + "/figure.obj", "-1"}, "level"},
+      {"a level beyond the whole numbers' range", {std::string(ASSETS) + "/figure.obj", "99999999999999"}, "out of range"},
+      {"a negative level beyond the range", {std::string(ASSETS) + "/figure.obj", "-99999999999999"}, "out of range"},
       {"lines only, cut", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"), "2"}, "No Mesh Found"},
       {"points only, cut", {fixture("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n"), "0"}, "No Mesh Found"},
       {"a single point", {fixture("point.obj", "v 1 1 1\nv 1 1 1\nv 1 1 1\nv 2 2 2\nl 1 2\n")}, "no size"},
       {"a model too large to measure", {fixture("huge.obj", "v -3e38 0 0\nv 3e38 0 0\nv 0 1 0\nf 1 2 3\n")}, "no size"},
   };
   for (const Case& c : cases) {
-    const Outcome run = run_morvel(c.args, 60);
+    const Outcome run = run_morvel(c.args);
     EXPECT_EQ(run.status, 255) << c.what << "\n" << run.err;
     if (c.says) {
       EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
@@ -124,7 +147,7 @@ std::string exported(const std::string& model, const char* format, const std::st
   return dir + "/" + name;
 }
 
-TEST(CommandLine, PlayableFilesRunUntilStopped)
+TEST(CommandLine, PlayableFilesPlayUntilTheQuitKey)
 {
   struct Case {
     const char* what;
@@ -146,8 +169,8 @@ TEST(CommandLine, PlayableFilesRunUntilStopped)
       {"Collada, cut", {exported("figure.obj", "collada", "figure.dae"), "3"}, "Number of segments: 5\n"},
   };
   for (const Case& c : cases) {
-    const Outcome run = run_morvel(c.args, 4);
-    EXPECT_EQ(run.status, 124) << c.what << ": " << run.err;
+    const Outcome run = play_until_quit(c.args, c.prints);
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
     EXPECT_EQ(run.out, c.prints) << c.what;
   }
 }

@@ -1,16 +1,12 @@
 #!/usr/bin/env bash
-# The figure at a level: cut, shown assembled for 5 s, blown apart by 7 s.
+# The figure at a level: cut, shown assembled for 5 s, then blown apart.
 source "$(dirname "$0")/lib.sh"
 
 start_game "$ASSETS/figure.obj" 12
 wait_for_line "Number of segments: 14"
-sleep 2
-assembled=$(shot cut_assembled)
-[ "$(model_pixels "$assembled")" -gt 5000 ] || fail "the assembled figure is not in the centre"
-sleep 8
-apart=$(shot cut_exploded)
-moved=$(changed_pixels "$assembled" "$apart" 400x400+250+100)
-echo "pixels changed around the figure: $moved"
-[ "$moved" -gt 5000 ] || fail "the pieces did not fly apart"
+shot_when cut_assembled shows_model
+assembled=$SHOT
+shot_when cut_exploded changed_from "$assembled" 5000 400x400+250+100
+echo "pixels changed around the figure: $(changed_pixels "$assembled" "$SHOT" 400x400+250+100)"
 quit_game
 echo "PASS"

@@ -57,21 +57,75 @@ model_pixels() {
   compare -metric AE -fuzz 4% "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true
 }
 
-# wait_for_line TEXT: waits until the game has printed TEXT as a whole line.
-wait_for_line() {
-  for _ in $(seq 100); do
-    grep -qx "$1" "$WORK/out" && return 0
-    sleep 0.1
+# poll WHAT CMD...: runs CMD until it succeeds. Only a hang lasts the minute it allows, so no
+# verdict depends on how fast the machine is.
+poll() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what"
+    sleep 0.2
   done
-  fail "the game did not print '$1': $(cat "$WORK/out")"
 }
 
-# key K...: key presses sent to the game window.
+printed_line() {
+  grep -qx -- "$1" "$WORK/out"
+}
+
+# wait_for_line TEXT: waits until the game has printed TEXT as a whole line.
+wait_for_line() {
+  poll "the game did not print '$1'" printed_line "$1"
+}
+
+# shot_when NAME TEST [ARGS...]: takes screenshots until `TEST ARGS... SHOT` succeeds, and leaves
+# the last one's path in SHOT (NAME.png, which the next shot of that name overwrites).
+SHOT=""
+shot_taken_and() {
+  SHOT=$(shot "$SHOT_NAME")
+  "$@" "$SHOT"
+}
+shot_when() {
+  SHOT_NAME=$1
+  shift
+  poll "$SHOT_NAME: the window never showed it" shot_taken_and "$@"
+}
+
+# shows_model SHOT: a frame has been drawn (the left edge is background, not a window still
+# black) and the centre of the window shows the model.
+shows_model() {
+  [ "$(model_pixels "$1" 150x150+0+200)" -lt 50 ] && [ "$(model_pixels "$1")" -gt 5000 ]
+}
+
+# shows_win_text SHOT: the top-left corner shows the win text.
+shows_win_text() {
+  [ "$(model_pixels "$1" 260x25+0+0)" -gt 100 ]
+}
+
+# changed_from OLD N REGION SHOT: more than N pixels of REGION differ between OLD and SHOT.
+changed_from() {
+  [ "$(changed_pixels "$1" "$4" "$3")" -gt "$2" ]
+}
+
+clock_moved_since() {
+  [ "$(changed_pixels "$1" "$2" 110x30+790+0)" -gt 0 ]
+}
+
+# next_frame: waits until the game has drawn a frame after everything sent to it so far. The
+# clock in the top-right corner changes with every frame.
+next_frame() {
+  local before
+  before=$(shot frame_before)
+  shot_when frame_after clock_moved_since "$before"
+}
+
+# key K...: key presses sent to the game window, each seen in a frame before the next is sent,
+# since the grab key picks what the last frame drew under the crosshair.
 key() {
   for k in "$@"; do
     # Without a window manager xdotool complains about the input focus; the key arrives.
     xdotool key --window "$WID" "$k" 2>/dev/null
-    sleep 0.15
+    next_frame
   done
 }
 

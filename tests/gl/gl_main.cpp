@@ -4,6 +4,10 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "game.h"
 #include "gl_window.h"
@@ -54,6 +58,17 @@ bool is_background(const std::array<int, 3>& color)
   return true;
 }
 
+// The quit key ends the game with exit(0): if any callback quit during a test, the suite would
+// end with status 0 and count as passed with the rest never run. An exit before the tests are
+// over fails instead.
+static bool tests_over = false;
+static void fail_early_exit()
+{
+  if (tests_over) return;
+  fputs("The game quit in the middle of the tests.\n", stderr);
+  _exit(1);
+}
+
 // Events are pumped by some tests; the frames they look at are drawn by the tests themselves.
 static void draw_nothing() {}
 
@@ -69,5 +84,8 @@ int main(int argc, char** argv)
   glutDisplayFunc(draw_nothing);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   set_fixed_gl_state();
-  return RUN_ALL_TESTS();
+  std::atexit(fail_early_exit);
+  const int result = RUN_ALL_TESTS();
+  tests_over = true;
+  return result;
 }

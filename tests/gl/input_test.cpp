@@ -281,8 +281,16 @@ TEST_F(Play, DragStepWithoutMovementAndTheNanRepair)
   onMotion(CX, CY);
   EXPECT_EQ(pieces[1]->rotation.angle, 0);
   EXPECT_EQ(pieces[1]->rotation.axis, Vector3(0, 0, 0));
-  pieces[1]->rotation = Rotation3(Vector3(1, 0, 0), std::nan(""));
+  // A step that cannot be measured (the camera at the piece's centre) leaves a turned piece as
+  // it is; only a piece whose own turn is broken falls back to the identity.
+  const Rotation3 turned(Vector3(1, 0, 0), 0.5);
+  pieces[1]->rotation = turned;
+  pieces[1]->offset = camera.position() - aiVector3D(0, 0, 0);
   onMotion(CX + 10, CY);
+  EXPECT_NEAR(pieces[1]->rotation.angle, turned.angle, 1e-9);
+  EXPECT_NEAR(pieces[1]->rotation.axis.x(), 1, 1e-9);
+  pieces[1]->rotation = Rotation3(Vector3(1, 0, 0), std::nan(""));
+  onMotion(CX + 20, CY);
   EXPECT_EQ(pieces[1]->rotation.angle, 0);
   EXPECT_EQ(pieces[1]->rotation.axis, Vector3(0, 0, 1));
 }

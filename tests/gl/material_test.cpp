@@ -59,7 +59,7 @@ TEST(Material, ColoursFromTheMaterialOrTheDefaults)
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
-TEST(Material, ShininessWireframeAndSides)
+TEST(Material, ShininessWireframeAndNoCulling)
 {
   struct Case {
     float shininess;
@@ -67,11 +67,10 @@ TEST(Material, ShininessWireframeAndSides)
     int wireframe;
     int two_sided;  // -1: key absent
     float expected_shininess;
-    bool culled;
   } cases[] = {
-      {20, true, 0, 1, 10, true},
-      {20, false, 1, 0, 0, false},
-      {40, true, 1, -1, 20, false},
+      {20, true, 0, 1, 10},
+      {20, false, 1, 0, 0},
+      {40, true, 1, -1, 20},
   };
   for (const Case& c : cases) {
     aiMaterial m;
@@ -86,7 +85,7 @@ TEST(Material, ShininessWireframeAndSides)
     EXPECT_EQ(material_shininess(), c.expected_shininess);
     EXPECT_EQ(material_color(GL_SPECULAR)[3], c.with_strength ? 1 : 0);
     EXPECT_EQ(polygon_mode(), c.wireframe ? GL_LINE : GL_FILL);
-    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.culled);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
   }
 }
 

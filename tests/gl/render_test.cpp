@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <GL/glu.h>
+#include <assimp/material.h>
 
 #include "fixtures.h"
 #include "game.h"
@@ -101,18 +102,68 @@ TEST_F(Frame, TurnedPieceTurnsAboutItsOwnCentre)
   EXPECT_EQ(id_at(Point3(0, 0.8 * s, 0.1 * s)), 1);
 }
 
-TEST_F(Frame, AbsorbedMeshesStayWhereTheirNodesPutThem)
+// Colour rows across the middle of the window, clear of the texts.
+std::vector<GLubyte> model_rows()
+{
+  std::vector<GLubyte> rgb(static_cast<size_t>(window_width) * 400 * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 100, window_width, 400, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  return rgb;
+}
+
+TEST_F(Frame, EveryCopyOfAMeshDrawnByTwoNodesSurvivesJoinsAndTheSolveKey)
 {
   aiNode* root = make_node("root", {});
   add_child(root, make_node("here", {0}));
-  add_child(root, make_node("moved", {0}, translation(1.5f, 0, 0)));
-  load(make_scene(root, {box_mesh({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f})}));
+  add_child(root, make_node("moved", {0}, translation(1, 0, 0)));
+  add_child(root, make_node("other", {1}));
+  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}),
+                         box_mesh({-0.5f, 0.5f, -0.5f}, {0.5f, 1, 0.5f})}));
   const double s = pieces[0]->scale;
-  pieces[0]->merge(*pieces[1]);
+  const Point3 here(0, 0, 0.5 * s), moved(1 * s, 0, 0.5 * s);
   draw_frame();
-  // The one mesh is now drawn once, with the absorbed node's translation, under the absorber's id.
-  EXPECT_EQ(id_at(Point3(1.5 * s, 0, 0.25 * s)), 1);
-  EXPECT_EQ(centre_id(), 0);
+  EXPECT_EQ(id_at(here), 1);
+  EXPECT_EQ(id_at(moved), 2);
+  const std::vector<GLubyte> assembled = model_rows();
+  onKeyboard('0', 0, 0);
+  ASSERT_EQ(status, SOLVED);
+  draw_frame();
+  // Both copies are drawn by the one piece left, and the picture is the same.
+  EXPECT_EQ(id_at(here), id_at(moved));
+  EXPECT_NE(id_at(here), 0);
+  EXPECT_TRUE(model_rows() == assembled);
+}
+
+TEST_F(Frame, TwoSidedMaterialsShowTheirBackFaces)
+{
+  // A quad wound to face away from the camera, in a material that says it is two-sided.
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("quad", {0}));
+  auto s = make_scene(root, {make_mesh({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {{0, 1, 2}, {0, 2, 3}})});
+  const int two_sided = 1;
+  s->mMaterials[0]->AddProperty(&two_sided, 1, AI_MATKEY_TWOSIDED);
+  load(std::move(s));
+  draw_frame();
+  EXPECT_EQ(centre_id(), 1);
+  EXPECT_FALSE(is_background(pixel_color(window_width / 2 + 20, window_height / 2 + 20)));
+}
+
+TEST_F(Frame, AModelFarFromTheOriginStartsInView)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("far", {0}));
+  load(make_scene(root, {box_mesh({1000, 1000, 1000}, {1001, 1001, 1001})}));
+  face_the_model(scene);
+  draw_frame();
+  EXPECT_EQ(centre_id(), 1);
+  // A model about the origin starts where the camera always started.
+  SetUp();
+  aiNode* centred = make_node("root", {});
+  add_child(centred, make_node("box", {0}));
+  load(make_scene(centred, {box_mesh({-1, -1, -1}, {1, 1, 1})}));
+  face_the_model(scene);
+  EXPECT_EQ(camera.position(), aiVector3D(0, 0, 3));
+  EXPECT_EQ(camera.target(), aiVector3D(0, 0, 2));
 }
 
 TEST_F(Frame, BrokenModelsAreWoundClockwise)

@@ -79,8 +79,6 @@ TEST_F(Pieces, AdjacencyCases)
   std::vector<Case> cases;
   cases.push_back({"a shared mesh", {{0}, {0}}, {triangle(o, x, y)}, {}, true});
   cases.push_back({"a shared corner", {{0}, {1}}, {triangle(o, x, y), triangle(x, far, far + y)}, {}, true});
-  cases.push_back({"no mesh at all", {{}, {}}, {triangle(o, x, y)}, {}, false});
-  cases.push_back({"one without meshes", {{0}, {}}, {triangle(o, x, y)}, {}, false});
   cases.push_back({"positions shared only inside one piece",
                    {{0, 1}, {2}},
                    {triangle(o, x, y), triangle(o, far, far + x), triangle(far + y, far + x + y, far + x + x)},
@@ -90,11 +88,44 @@ TEST_F(Pieces, AdjacencyCases)
                    {{0}, {1}},
                    {triangle(o, x, y), triangle(o, far, far + x)},
                    {aiMatrix4x4(), translation(50, 0, 0)},
-                   true});
+                   false});
   cases.push_back({"touching only once placed",
                    {{0}, {1}},
                    {triangle(o, x, y), triangle(far, far + x, far + y)},
                    {aiMatrix4x4(), translation(-9, -9, -9)},
+                   true});
+  // Parts modelled apart: a small box standing on a big one, without a common vertex. The model
+  // is 4 units tall, so surfaces within 0.004 touch.
+  const aiVector3D big_min(0, 0, 0), big_max(3, 1, 3), small_min(1, 1, 1), small_max(2, 4, 2);
+  cases.push_back({"standing on another part's face",
+                   {{0}, {1}},
+                   {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
+                   {},
+                   true});
+  cases.push_back({"a hair above another part's face",
+                   {{0}, {1}},
+                   {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
+                   {aiMatrix4x4(), translation(0, 0.003f, 0)},
+                   true});
+  cases.push_back({"a clear gap above another part's face",
+                   {{0}, {1}},
+                   {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
+                   {aiMatrix4x4(), translation(0, 0.05f, 0)},
+                   false});
+  cases.push_back({"a post through a plate, no corner near the other part",
+                   {{0}, {1}},
+                   {box_mesh({-2, 0, -2}, {2, 0.2f, 2}), box_mesh({-0.1f, -2, -0.1f}, {0.1f, 2, 0.1f})},
+                   {},
+                   true});
+  cases.push_back({"a segment grazing a triangle's edge",
+                   {{0}, {1}},
+                   {triangle(o, x * 4.0f, y * 4.0f), make_mesh({aiVector3D(2, 2.001f, -1), aiVector3D(2, 2.001f, 1)}, {{0, 1}})},
+                   {},
+                   true});
+  cases.push_back({"a point beside a triangle",
+                   {{0}, {1}},
+                   {triangle(o, x * 4.0f, y * 4.0f), make_mesh({aiVector3D(1, 1, 0.5f)}, {{0}})},
+                   {},
                    false});
   cases.push_back({"negative zero meets zero",
                    {{0}, {1}},
@@ -143,8 +174,9 @@ TEST_F(Pieces, OneSortMatchesThePairwiseDefinitionOnRandomScenes)
       nodes.push_back(held);
     }
     build(nodes, meshes);
-    for (int i = 0; i < node_count; ++i) {
-      for (int j = 0; j < node_count; ++j) {
+    const int n = static_cast<int>(pieces.size());
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
         EXPECT_EQ(adjacent[i][j], i != j && pairwise(i, j)) << "seed " << seed << " pieces " << i << ", " << j;
       }
     }
@@ -217,9 +249,48 @@ TEST_F(Pieces, MergeOfAMeshHeldByBoth)
 {
   build({{0}, {0, 1}}, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({1, 0, 0}, {2, 1, 1})});
   pieces[0]->merge(*pieces[1]);
+  EXPECT_EQ(pieces[0]->parts().size(), 2u);
   EXPECT_TRUE(pieces[0]->holds_mesh(0));
   EXPECT_TRUE(pieces[0]->holds_mesh(1));
   EXPECT_FALSE(pieces[1]->holds_any_mesh());
+}
+
+TEST_F(Pieces, MergeKeepsEveryPlacementOfAMeshDrawnTwice)
+{
+  build({{0}, {0}}, {box_mesh({0, 0, 0}, {1, 1, 1})}, {aiMatrix4x4(), translation(1, 0, 0)});
+  pieces[0]->merge(*pieces[1]);
+  ASSERT_EQ(pieces[0]->parts().size(), 2u);
+  EXPECT_EQ(pieces[0]->parts()[0].placement, aiMatrix4x4());
+  EXPECT_EQ(pieces[0]->parts()[1].placement, translation(1, 0, 0));
+}
+
+// Where the piece draws scene point v: offset + scale (c + R (v - c)), c its box centre.
+Point3 drawn_at(const Model& m, const aiVector3D& v)
+{
+  const Point3 centre = m.center();
+  const Vector3 c = (centre - Point3(m.offset.x, m.offset.y, m.offset.z)) / m.scale;
+  const Quaternion<Kernel> q = rotationToQuaternion(m.rotation);
+  const Quaternion<Kernel> conjugate(q.scalar, -q.vector);
+  const Vector3 turned = (q * Quaternion<Kernel>(0, Vector3(v.x, v.y, v.z) - c) * conjugate).vector;
+  return centre + turned * m.scale;
+}
+
+TEST_F(Pieces, TurnedAbsorberStaysWhereItIsDrawn)
+{
+  // A unit box that absorbs a neighbour twice its width, after being turned 1.1 rad.
+  build({{0}, {1}}, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({1, 0, 0}, {3, 1, 1})});
+  Model& absorber = *pieces[0];
+  absorber.rotation = Rotation3(Vector3(0.3, 1, 0.2), 1.1);
+  absorber.offset = aiVector3D(0.2f, -0.1f, 0.4f);
+  const std::vector<aiVector3D> corners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0.5f}};
+  std::vector<Point3> before;
+  for (const aiVector3D& v : corners) before.push_back(drawn_at(absorber, v));
+  absorber.merge(*pieces[1]);
+  const double model_size = 1 / absorber.scale;
+  for (size_t k = 0; k < corners.size(); ++k) {
+    const Point3 after = drawn_at(absorber, corners[k]);
+    EXPECT_LT(std::sqrt(CGAL::squared_distance(before[k], after)), 1e-5 * model_size) << k;
+  }
 }
 
 TEST_F(Pieces, AbsorberInheritsTheNeighbours)

@@ -95,6 +95,9 @@ TEST(Arcball, PlaneModeReportsPlaneMissesAsTheyAre)
 
 TEST(ArcballDeathTest, RotationWithoutStartAsserts)
 {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are compiled out of this build";
+#endif
   Ball ball = ball_seen_from_front();
   EXPECT_DEATH(ball.getRotation(), "startPosValid_");
 }
@@ -128,6 +131,15 @@ TEST(Rotations, IdentitiesComposeToAngleZeroAboutTheZeroVector)
   const Rotation3 r = Ball::combineRotations(identity, identity);
   EXPECT_EQ(r.angle, 0);
   EXPECT_EQ(r.axis, Vector3(0, 0, 0));
+}
+
+TEST(Rotations, CosinesRoundedPastOneGiveAnAngleNotNan)
+{
+  for (double scalar : {std::nextafter(1.0, 2.0), std::nextafter(-1.0, -2.0)}) {
+    const Rotation3 r = quaternionToRotation(Quaternion<Kernel>(scalar, Vector3(1e-9, 0, 0)));
+    EXPECT_FALSE(std::isnan(r.angle)) << scalar;
+    EXPECT_NEAR(r.angle, scalar > 0 ? 0 : 2 * M_PI, 1e-12);
+  }
 }
 
 TEST(Rotations, UnitVectorsNinetyDegreesApartGiveHalfATurnAboutZ)

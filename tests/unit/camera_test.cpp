@@ -57,9 +57,23 @@ TEST(Camera, FiftyPixelsTurnOneDegree)
   // One degree to the right of -z.
   const float rad = static_cast<float>(M_PI / 180);
   expect_near(camera.target() - camera.position(), aiVector3D(std::sin(rad), 0, -std::cos(rad)));
-  camera.on_mouse(0, 50 * 90);
-  // Straight down: the view passes no limit.
-  expect_near(camera.target() - camera.position(), aiVector3D(0, -1, 0), 1e-4f);
+  camera.on_mouse(0, 50 * 88);
+  // 88 degrees down, then a degree more; there the view stops, short of straight down.
+  const float down_88 = static_cast<float>(88 * M_PI / 180);
+  expect_near(camera.target() - camera.position(),
+              aiVector3D(std::sin(rad) * std::cos(down_88), -std::sin(down_88), -std::cos(rad) * std::cos(down_88)),
+              1e-4f);
+  const float down_89 = static_cast<float>(89 * M_PI / 180);
+  const aiVector3D at_limit(std::sin(rad) * std::cos(down_89), -std::sin(down_89), -std::cos(rad) * std::cos(down_89));
+  for (int pixels : {50, 50 * 90, 50 * 1000}) {
+    camera.on_mouse(0, pixels);
+    expect_near(camera.target() - camera.position(), at_limit, 1e-4f);
+    EXPECT_GT(camera.up().y, 0) << "the view turned upside down";
+  }
+  camera.on_mouse(0, -50 * 1000);
+  const aiVector3D up_limit(at_limit.x, -at_limit.y, at_limit.z);
+  expect_near(camera.target() - camera.position(), up_limit, 1e-4f);
+  EXPECT_GT(camera.up().y, 0);
 }
 
 TEST(Camera, PanMovesTheEyeAlongTheScreenAxes)

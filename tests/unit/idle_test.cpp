@@ -22,7 +22,6 @@ class Idle : public ::testing::Test {
     aiNode* root = make_node("root", {});
     add_child(root, make_node("left", {0}));
     add_child(root, make_node("right", {1}));
-    add_child(root, make_node("group", {}));
     scene_ = make_scene(root, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({1, 0, 0}, {2, 2, 1})});
     load_model(scene_.get());
     status = OBSERVING;
@@ -85,12 +84,11 @@ TEST_F(Idle, ExplosionGrowsLinearlyAndSpinsWithTheWholeClock)
     EXPECT_NEAR(angle_5016[i], 2.508f * vang, 1e-3);
     EXPECT_GE(vang, 15.7f);
     EXPECT_LE(vang, 62.9f);
-    // Up to twice the piece's own extent along each axis, at scale 1/2; the empty group's
-    // box is negative, and it still flies and spins.
+    // Up to twice the piece's own extent along each axis, at scale 1/2.
     EXPECT_LE(std::fabs(m.offset.x), std::fabs(2 * m.bound.x * m.scale) + 1e-3f);
     EXPECT_LE(std::fabs(m.offset.y), std::fabs(2 * m.bound.y * m.scale) + 1e-3f);
   }
-  EXPECT_NE(pieces[2]->rotation.angle, 0);
+  for (const Model* m : pieces) EXPECT_NE(m->rotation.angle, 0);
 }
 
 TEST_F(Idle, SkippedExplosionWindowLeavesThePiecesAssembled)

@@ -34,29 +34,44 @@ class SceneWalk : public ::testing::Test {
   void SetUp() override { reset_game(); }
 };
 
-TEST_F(SceneWalk, IdsFollowDepthFirstPreOrderAndGroupsGetPieces)
+TEST_F(SceneWalk, IdsFollowDepthFirstPreOrderAndOnlyNodesWithMeshesArePieces)
 {
   auto s = tree_scene(make_node("root", {}));
   load_model(s.get());
-  ASSERT_EQ(pieces.size(), 5u);
-  EXPECT_EQ(count_pieces(s.get()), 5u);
-  // A, A1, A2 (a group without meshes), A2a, B
-  const int held_mesh[] = {0, 1, -1, 2, 3};
-  for (int k = 0; k < 5; ++k) {
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(count_pieces(s.get()), 4u);
+  // A, A1, A2a, B: the group A2 draws nothing and is no piece.
+  const int held_mesh[] = {0, 1, 2, 3};
+  for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(pieces[k]->id, k + 1);
     for (unsigned int m = 0; m < 4; ++m) EXPECT_EQ(pieces[k]->holds_mesh(m), static_cast<int>(m) == held_mesh[k]);
   }
-  EXPECT_FALSE(pieces[2]->holds_any_mesh());
 }
 
 TEST_F(SceneWalk, RootHoldingMeshesIsTheFirstPiece)
 {
   auto s = tree_scene(make_node("root", {3}));
   load_model(s.get());
-  ASSERT_EQ(pieces.size(), 6u);
-  EXPECT_EQ(count_pieces(s.get()), 6u);
+  ASSERT_EQ(pieces.size(), 5u);
+  EXPECT_EQ(count_pieces(s.get()), 5u);
   EXPECT_TRUE(pieces[0]->holds_mesh(3));
   EXPECT_TRUE(pieces[1]->holds_mesh(0));
+}
+
+TEST_F(SceneWalk, EmptyNodesDoNotCountTowardsTheLimit)
+{
+  // Two boxes under 300 empty groups: 2 pieces.
+  aiNode* root = make_node("root", {});
+  aiNode* parent = root;
+  for (int k = 0; k < 300; ++k) parent = add_child(parent, make_node("group", {}));
+  add_child(parent, make_node("first", {0}));
+  add_child(root, make_node("second", {1}));
+  auto s = make_scene(root, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({1, 0, 0}, {2, 1, 1})});
+  EXPECT_EQ(count_pieces(s.get()), 2u);
+  load_model(s.get());
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(pieces[0]->holds_mesh(0));
+  EXPECT_TRUE(pieces[1]->holds_mesh(1));
 }
 
 TEST_F(SceneWalk, NodesListingTheSameMeshBothHoldIt)
@@ -158,16 +173,6 @@ TEST_F(SceneWalk, PieceScaleRadiusAndCentre)
   EXPECT_EQ(small.center(), P(1.25, 0.125, 0.0625));
 }
 
-TEST_F(SceneWalk, PieceWithoutMeshesHasAnEmptyBox)
-{
-  auto s = tree_scene(make_node("root", {}));
-  load_model(s.get());
-  const Model& group = *pieces[2];
-  EXPECT_EQ(group.bound, aiVector3D(-2e10f, -2e10f, -2e10f));
-  EXPECT_LT(group.radius, 0);
-  EXPECT_EQ(group.center(), P(0, 0, 0));
-}
-
 TEST_F(SceneWalk, NodeOwnTransformationPlacesItsPiece)
 {
   // A child translated by (2, 0, 0) and turned a quarter about z, under a group moved up by 1.
@@ -178,7 +183,7 @@ TEST_F(SceneWalk, NodeOwnTransformationPlacesItsPiece)
   add_child(group, make_node("turned", {0}, translation(2, 0, 0) * turn));
   auto s = make_scene(root, {box_mesh({0, 0, 0}, {1, 2, 1})});
   load_model(s.get());
-  const Model& turned = *pieces[1];
+  const Model& turned = *pieces[0];
   // The box (0..1, 0..2) turned a quarter becomes (-2..0, 0..1), then moves to (0..2, 1..2).
   const double scale = turned.scale;
   EXPECT_FLOAT_EQ(turned.bound.x, 2);
