@@ -137,13 +137,19 @@ void cut_section()
 
 void adjacency_section()
 {
-  printf("== adjacency: every pair sorted on its own, against one sort of all corners\n");
-  printf("%8s %8s %12s %12s %10s %6s\n", "pieces", "faces", "pairwise ms", "one sort ms", "ratio", "same");
+  printf("== adjacency: every pair on its own (the definition), against shared corners and a grid of faces\n");
+  printf("%8s %8s %12s %12s %10s %6s\n", "pieces", "faces", "pairwise ms", "grid ms", "ratio", "same");
   for (unsigned int triangles : {10000u, 100000u, 500000u}) {
     const aiScene* whole = blob_scene(triangles);
     for (unsigned int count : {10u, 50u, 255u}) {
       forget_pieces();
       load_model(split_scene(whole, count));
+      const double fast = seconds([] { build_adjacent(); });
+      // Every pair of faces of every pair of pieces: only the smallest mesh finishes in minutes.
+      if (triangles > 10000) {
+        printf("%8u %8u %12s %12.1f %10s %6s\n", count, whole->mMeshes[0]->mNumFaces, "-", fast * 1e3, "-", "-");
+        continue;
+      }
       const int n = static_cast<int>(pieces.size());
       std::vector<std::vector<bool>> pairwise(n, std::vector<bool>(n, false));
       const double slow = seconds([&] {
@@ -151,8 +157,7 @@ void adjacency_section()
           for (int j = 0; j < i; ++j) pairwise[i][j] = pairwise[j][i] = pieces[i]->adjacent(*pieces[j]);
         }
       });
-      const double fast = seconds([] { build_adjacent(); });
-      printf("%8u %8u %12.1f %12.2f %10.0f %6s\n", count, whole->mMeshes[0]->mNumFaces, slow * 1e3, fast * 1e3,
+      printf("%8u %8u %12.1f %12.1f %10.0f %6s\n", count, whole->mMeshes[0]->mNumFaces, slow * 1e3, fast * 1e3,
              slow / fast, pairwise == adjacent ? "yes" : "NO");
     }
   }

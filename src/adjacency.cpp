@@ -23,11 +23,9 @@ bool has_nan(const aiVector3D& v)
   return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
 }
 
-Point3 placed(const aiVector3D& v, const aiMatrix4x4& placement)
+Point3 to_point(const aiVector3D& v)
 {
-  aiVector3D p = v;
-  aiTransformVecByMatrix4(&p, &placement);
-  return Point3(p.x, p.y, p.z);
+  return Point3(v.x, v.y, v.z);
 }
 
 // A point, segment or triangle through the given corners, without repeated or flat corners.
@@ -60,23 +58,28 @@ PlacedFace face_through(std::array<Point3, 3> c, int count)
 
 void add_placed_faces(const aiMesh* mesh, const aiMatrix4x4& placement, std::vector<PlacedFace>& faces)
 {
+  const bool moved = !placement.IsIdentity();
+  const auto corner = [&](unsigned int index) {
+    aiVector3D v = mesh->mVertices[index];
+    if (moved) aiTransformVecByMatrix4(&v, &placement);
+    return v;
+  };
   for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
     const aiFace& face = mesh->mFaces[f];
     const unsigned int n = face.mNumIndices;
-    if (n == 0) continue;
-    std::vector<Point3> corners;
     bool nan = false;
-    for (unsigned int k = 0; k < n; ++k) {
-      const aiVector3D& v = mesh->mVertices[face.mIndices[k]];
-      nan = nan || has_nan(v);
-      corners.push_back(placed(v, placement));
-    }
-    if (nan) continue;
+    for (unsigned int k = 0; k < n; ++k) nan = nan || has_nan(mesh->mVertices[face.mIndices[k]]);
+    if (n == 0 || nan) continue;
+    const Point3 first = to_point(corner(face.mIndices[0]));
     if (n <= 3) {
-      faces.push_back(face_through({corners[0], corners[std::min(1u, n - 1)], corners[n - 1]}, static_cast<int>(n)));
+      faces.push_back(face_through(
+          {first, to_point(corner(face.mIndices[std::min(1u, n - 1)])), to_point(corner(face.mIndices[n - 1]))},
+          static_cast<int>(n)));
       continue;
     }
-    for (unsigned int k = 1; k + 1 < n; ++k) faces.push_back(face_through({corners[0], corners[k], corners[k + 1]}, 3));
+    for (unsigned int k = 1; k + 1 < n; ++k) {
+      faces.push_back(face_through({first, to_point(corner(face.mIndices[k])), to_point(corner(face.mIndices[k + 1]))}, 3));
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <assimp/material.h>
+#include <gtest/gtest.h>
 
 #include "game.h"
 
@@ -82,3 +83,16 @@ void write_file(const std::string& path, const std::string& content)
 {
   std::ofstream(path, std::ios::binary) << content;
 }
+
+namespace {
+
+// The pieces the last test built are freed once every test has run, so that a leak checker
+// reports only what the game itself loses.
+class FreeThePieces : public ::testing::Environment {
+ public:
+  void TearDown() override { reset_game(); }
+};
+
+const ::testing::Environment* const free_the_pieces = ::testing::AddGlobalTestEnvironment(new FreeThePieces);
+
+}  // namespace

@@ -4,10 +4,13 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "game.h"
 #include "gl_window.h"
@@ -69,6 +72,15 @@ static void fail_early_exit()
   _exit(1);
 }
 
+// The GL driver keeps memory of its own until the process ends, and unloads itself first, so a
+// leak checker could not tell its memory from the game's. Once the window has loaded it, the
+// driver is pinned, and leaks.supp names it.
+static int pin_gl_driver(dl_phdr_info* info, size_t, void*)
+{
+  if (std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+
 // Events are pumped by some tests; the frames they look at are drawn by the tests themselves.
 static void draw_nothing() {}
 
@@ -80,12 +92,16 @@ int main(int argc, char** argv)
   glutInitWindowSize(window_width, window_height);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_DEPTH | GLUT_STENCIL);
   glutInit(&argc, argv);
-  glutCreateWindow("Morvel Game");
+  const int window = glutCreateWindow("Morvel Game");
   glutDisplayFunc(draw_nothing);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   set_fixed_gl_state();
+  dl_iterate_phdr(pin_gl_driver, nullptr);
   std::atexit(fail_early_exit);
   const int result = RUN_ALL_TESTS();
   tests_over = true;
+  // The GL context goes with the window, so that a leak checker sees only the game's own memory.
+  glutDestroyWindow(window);
+  glutExit();
   return result;
 }

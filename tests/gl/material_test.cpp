@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <assimp/cimport.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
@@ -95,6 +96,11 @@ std::string read_file(const std::string& path)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+struct ReleaseImport {
+  void operator()(const aiScene* s) const { aiReleaseImport(s); }
+};
+typedef std::unique_ptr<const aiScene, ReleaseImport> Imported;
+
 // Two materials name one image, with a backslash and with a slash; a third names none.
 TEST(Texture, PathsWithBackslashesShareOneTextureFromTheModelsDirectory)
 {
@@ -108,7 +114,7 @@ TEST(Texture, PathsWithBackslashesShareOneTextureFromTheModelsDirectory)
   write_file(dir + "/model.obj",
              "mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
              "o a\nusemtl back\nf 1/1 2/2 3/3\no b\nusemtl forward\nf 2/2 4/1 3/3\no c\nusemtl plain\nf 1 2 4\n");
-  const aiScene* s = Util::loadasset((dir + "/model.obj").c_str());
+  const Imported s(Util::loadasset((dir + "/model.obj").c_str()));
   ASSERT_NE(s, nullptr);
   std::vector<GLint> names;
   for (unsigned int i = 0; i < s->mNumMaterials; ++i) {
@@ -155,7 +161,7 @@ TEST(Texture, EmbeddedImageIsReadFromTheModel)
   const std::string png = read_file(std::string(ASSETS) + "/robot/textures/plate.png");
   gltf.replace(at, named.size(), "\"data:image/png;base64," + base64(png) + "\"");
   write_file(dir + "/robot.gltf", gltf);
-  const aiScene* s = Util::loadasset((dir + "/robot.gltf").c_str());
+  const Imported s(Util::loadasset((dir + "/robot.gltf").c_str()));
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->mNumTextures, 1u);
   Util::apply_material(s->mMaterials[s->mMeshes[0]->mMaterialIndex]);
