@@ -1,5 +1,6 @@
 // Timing program: start-up phases and frame time, the cut, and the adjacency.
-// Usage: morvel_bench [startup|cut|adjacency]... (all three by default). The start-up section
+// Usage: morvel_bench [startup|cut|adjacency]... (all three by default), or morvel_bench cut MODEL...
+// to cut model files at every level from 0 to 20. The start-up section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
 
 #include <sys/resource.h>
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include <GL/freeglut.h>
+#include <assimp/cimport.h>
 
 #include "game.h"
 #include "shapes.h"
@@ -89,26 +92,54 @@ struct CutFigures {
   unsigned int faces, segments;
   double total, sdf, segmentation;
   long peak_kb;
+  double smallest_share;  // the smallest segment's area over the mean segment's
 };
 
+double mesh_area(const aiMesh* mesh)
+{
+  double area = 0;
+  for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+    const aiFace& face = mesh->mFaces[f];
+    for (unsigned int k = 1; k + 1 < face.mNumIndices; ++k) {
+      const aiVector3D& a = mesh->mVertices[face.mIndices[0]];
+      area += 0.5 * ((mesh->mVertices[face.mIndices[k]] - a) ^ (mesh->mVertices[face.mIndices[k + 1]] - a)).Length();
+    }
+  }
+  return area;
+}
+
+double smallest_share(const aiScene* cut)
+{
+  double total = 0, smallest = std::numeric_limits<double>::infinity();
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+    const double a = mesh_area(cut->mMeshes[i]);
+    total += a;
+    smallest = std::min(smallest, a);
+  }
+  return smallest / (total / cut->mNumMeshes);
+}
+
 // Each cut runs in a child process of its own, so that its peak memory is its own.
-CutFigures measure_cut(unsigned int triangles, int level)
+CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
 {
   fflush(stdout);  // or the child would print what the parent had buffered
   int channel[2];
   if (pipe(channel) != 0) return {};
   const pid_t child = fork();
   if (child == 0) {
-    const aiScene* blob = blob_scene(triangles);
+    const aiScene* source = make();
+    if (!source) _exit(1);
     rusage before;
     getrusage(RUSAGE_SELF, &before);
     if (!freopen("/dev/null", "w", stdout)) _exit(1);
-    const aiScene* cut = Util::cut(blob, level);
+    const aiScene* cut = Util::cut(source, level);
     rusage after;
     getrusage(RUSAGE_SELF, &after);
     const Util::CutTimes& t = Util::last_cut_times();
-    const CutFigures figures{blob->mMeshes[0]->mNumFaces,       cut->mNumMeshes, t.total, t.sdf, t.segmentation,
-                             after.ru_maxrss - before.ru_maxrss};
+    unsigned int faces = 0;
+    for (unsigned int i = 0; i < cut->mNumMeshes; ++i) faces += cut->mMeshes[i]->mNumFaces;
+    const CutFigures figures{faces, cut->mNumMeshes, t.total, t.sdf, t.segmentation,
+                             after.ru_maxrss - before.ru_maxrss, smallest_share(cut)};
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);
   }
@@ -120,18 +151,33 @@ CutFigures measure_cut(unsigned int triangles, int level)
   return figures;
 }
 
-void cut_section()
+void print_cut(const char* name, int level, const CutFigures& f)
 {
-  printf("== the cut (seconds; ours = everything but the library's two steps)\n");
-  printf("%8s %6s %9s %8s %8s %8s %8s %8s %10s\n", "faces", "level", "segments", "total", "sdf", "segment", "ours",
-         "ours %", "peak MB");
-  for (unsigned int triangles : {5000u, 20000u, 80000u}) {
-    for (int level : {0, 5, 10}) {
-      const CutFigures f = measure_cut(triangles, level);
-      const double ours = f.total - f.sdf - f.segmentation;
-      printf("%8u %6d %9u %8.3f %8.3f %8.3f %8.3f %8.1f %10.1f\n", f.faces, level, f.segments, f.total, f.sdf,
-             f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0);
+  const double ours = f.total - f.sdf - f.segmentation;
+  printf("%-16s %8u %6d %9u %10.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f\n", name, f.faces, level, f.segments,
+         f.smallest_share, f.total, f.sdf, f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0);
+}
+
+// Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
+void cut_section(const std::vector<std::string>& models)
+{
+  printf("== the cut (seconds; smallest = the smallest piece's area over the mean piece's; ours = everything\n"
+         "   but the library's two steps)\n");
+  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest",
+         "total", "sdf", "segment", "ours", "ours %", "peak MB");
+  std::vector<std::pair<std::string, std::function<const aiScene*()>>> sources;
+  for (const std::string& path : models) {
+    sources.push_back({path.substr(path.find_last_of('/') + 1), [path] { return aiImportFile(path.c_str(), 0x379ECB); }});
+  }
+  if (models.empty()) {
+    for (unsigned int triangles : {5000u, 20000u, 80000u}) {
+      sources.push_back({"blob " + std::to_string(triangles), [triangles] { return blob_scene(triangles); }});
     }
+    const std::string figure = std::string(ASSETS) + "/figure.obj";
+    sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), 0x379ECB); }});
+  }
+  for (const auto& [name, make] : sources) {
+    for (int level = 0; level <= 20; ++level) print_cut(name.c_str(), level, measure_cut(make, level));
   }
 }
 
@@ -170,11 +216,15 @@ int main(int argc, char** argv)
 {
   std::vector<std::string> sections(argv + 1, argv + argc);
   if (sections.empty()) sections = {"startup", "cut", "adjacency"};
+  if (sections.front() == "cut" && sections.size() > 1) {
+    cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
+    return 0;
+  }
   for (const std::string& section : sections) {
     if (section == "startup") {
       startup_section(&argc, argv);
     } else if (section == "cut") {
-      cut_section();
+      cut_section({});
     } else if (section == "adjacency") {
       adjacency_section();
     } else {

@@ -8,12 +8,18 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <tuple>
 #include <unordered_map>
 
+#include <CGAL/Orthogonal_incremental_neighbor_search.h>
+#include <CGAL/Search_traits_3.h>
+#include <CGAL/Search_traits_adapter.h>
 #include <CGAL/mesh_segmentation.h>
+#include <CGAL/property_map.h>
+#include <boost/iterator/counting_iterator.hpp>
 
 #include "util.h"
 
@@ -104,6 +110,8 @@ bool add_triangle(const aiFace& face, Surface& surface)
   const Mesh::Vertex_index b(surface.welded[face.mIndices[1]]);
   const Mesh::Vertex_index c(surface.welded[face.mIndices[2]]);
   if (a == b || b == c || a == c) return false;
+  // A triangle of no area has no shape diameter: the library's rays would crash on it.
+  if (CGAL::collinear(surface.mesh.point(a), surface.mesh.point(b), surface.mesh.point(c))) return false;
   return surface.mesh.add_face(a, b, c) != Mesh::null_face();
 }
 
@@ -119,131 +127,324 @@ void build_surface(const aiMesh* source, Surface& surface)
   }
 }
 
-std::size_t distinct_values(const Mesh& mesh, const SdfMap& sdf)
-{
-  std::vector<double> values;
-  for (Face f : mesh.faces()) values.push_back(sdf[f]);
-  std::sort(values.begin(), values.end());
-  return std::unique(values.begin(), values.end()) - values.begin();
-}
-
-// Segments of the surface that share an edge, with the number of edges they share.
-std::vector<std::unordered_map<std::size_t, std::size_t>> segment_borders(const Mesh& mesh,
-                                                                          const std::vector<std::size_t>& label,
-                                                                          std::size_t count)
-{
-  std::vector<std::unordered_map<std::size_t, std::size_t>> borders(count);
-  for (Mesh::Edge_index e : mesh.edges()) {
-    const Mesh::Halfedge_index h = mesh.halfedge(e);
-    if (mesh.is_border(e)) continue;
-    const std::size_t a = label[mesh.face(h)];
-    const std::size_t b = label[mesh.face(mesh.opposite(h))];
-    if (a == b) continue;
-    ++borders[a][b];
-    ++borders[b][a];
-  }
-  return borders;
-}
-
-// Renumbers the labels 0, 1, 2 … in the order of the faces; returns how many there are.
-std::size_t compact(std::vector<std::size_t>& label)
-{
-  std::unordered_map<std::size_t, std::size_t> renumber;
-  for (std::size_t& l : label) l = renumber.emplace(l, renumber.size()).first->second;
-  return renumber.size();
-}
-
-// Merges the smallest segment into the neighbour it shares most edges with, again and again,
-// until `target` segments are left or no segment that has a neighbour is left to merge.
-std::size_t merge_smallest(const Mesh& mesh, std::vector<std::size_t>& label, std::size_t count, std::size_t target)
-{
-  auto borders = segment_borders(mesh, label, count);
-  std::vector<std::size_t> size(count, 0), parent(count);
-  std::iota(parent.begin(), parent.end(), 0);
-  for (std::size_t l : label) ++size[l];
-  typedef std::pair<std::size_t, std::size_t> Entry;  // size, segment
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> smallest;
-  for (std::size_t s = 0; s < count; ++s) smallest.push({size[s], s});
-  std::size_t left = count;
-  while (left > target && !smallest.empty()) {
-    const Entry e = smallest.top();
-    smallest.pop();
-    const std::size_t s = e.second;
-    if (parent[s] != s || size[s] != e.first || borders[s].empty()) continue;
-    const auto widest = std::max_element(borders[s].begin(), borders[s].end(), [](const auto& a, const auto& b) {
-      return std::tie(a.second, b.first) < std::tie(b.second, a.first);
-    });
-    const std::size_t into = widest->first;
-    for (const auto& [neighbour, edges] : borders[s]) {
-      borders[neighbour].erase(s);
-      if (neighbour == into) continue;
-      borders[into][neighbour] += edges;
-      borders[neighbour][into] += edges;
-    }
-    borders[s].clear();
-    parent[s] = into;
-    size[into] += size[s];
-    smallest.push({size[into], into});
-    --left;
-  }
-  for (std::size_t& l : label) {
-    while (parent[l] != l) l = parent[l];
-  }
-  return compact(label);
-}
-
 Point3 centroid(const Mesh& mesh, Face f)
 {
   const Mesh::Halfedge_index h = mesh.halfedge(f);
   return CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)), mesh.point(mesh.target(mesh.next(h))));
 }
 
-// Faces spread far apart over the surface, `wanted` of them at most.
-std::vector<Face> spread_seeds(const Mesh& mesh, std::size_t wanted)
+double area(const Mesh& mesh, Face f)
 {
-  std::vector<Point3> centre;
-  for (Face f : mesh.faces()) centre.push_back(centroid(mesh, f));
-  std::vector<double> distance(centre.size(), std::numeric_limits<double>::infinity());
-  std::vector<Face> seeds;
-  std::size_t next = 0;
-  while (seeds.size() < wanted) {
-    seeds.push_back(Face(static_cast<Mesh::size_type>(next)));
-    for (std::size_t f = 0; f < centre.size(); ++f) {
-      distance[f] = std::min(distance[f], CGAL::squared_distance(centre[f], centre[next]));
-    }
-    next = std::max_element(distance.begin(), distance.end()) - distance.begin();
-    if (distance[next] == 0) break;
-  }
-  return seeds;
+  const Mesh::Halfedge_index h = mesh.halfedge(f);
+  return std::sqrt(CGAL::squared_area(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)),
+                                      mesh.point(mesh.target(mesh.next(h)))));
 }
 
-// Patches grown from seeds spread over the surface: for shapes whose shape diameter is the same
-// everywhere (a cube, a sphere), which the clustering cannot split. A surface with no more faces
-// than wanted becomes one segment per face.
-std::size_t grow_regions(const Mesh& mesh, std::vector<std::size_t>& label, std::size_t wanted)
-{
-  const std::size_t unset = std::numeric_limits<std::size_t>::max();
-  label.assign(mesh.number_of_faces(), unset);
-  std::queue<Face> frontier;
-  const std::vector<Face> seeds = spread_seeds(mesh, wanted);
-  for (std::size_t s = 0; s < seeds.size(); ++s) {
-    label[seeds[s]] = s;
-    frontier.push(seeds[s]);
+// Face centroids in a tree, for the nearest face of another segment where no edge is shared.
+class NearestFaces {
+ public:
+  explicit NearestFaces(const std::vector<Point3>& centre)
+      : _centre(centre),
+        _tree(boost::counting_iterator<std::size_t>(0), boost::counting_iterator<std::size_t>(centre.size()),
+              Tree::Splitter(), Traits(PointMap(centre.data())))
+  {
   }
-  while (!frontier.empty()) {
-    const Face f = frontier.front();
-    frontier.pop();
-    for (Face n : faces_around_face(mesh.halfedge(f), mesh)) {
-      if (n == Mesh::null_face() || label[n] != unset) continue;
-      label[n] = label[f];
-      frontier.push(n);
+
+  // The first face nearest to `from` (by centroid) for which `other` holds, with its squared
+  // distance; none when no face qualifies.
+  template <class Other>
+  std::pair<std::size_t, double> nearest(std::size_t from, Other other) const
+  {
+    Search search(_tree, _centre[from], 0.0, true, Search::Distance(PointMap(_centre.data())));
+    for (auto it = search.begin(); it != search.end(); ++it) {
+      if (other(it->first)) return {it->first, it->second};
+    }
+    return {NONE, std::numeric_limits<double>::infinity()};
+  }
+
+  static const std::size_t NONE = std::numeric_limits<std::size_t>::max();
+
+ private:
+  typedef CGAL::Pointer_property_map<Point3>::const_type PointMap;
+  typedef CGAL::Search_traits_adapter<std::size_t, PointMap, CGAL::Search_traits_3<Kernel>> Traits;
+  typedef CGAL::Orthogonal_incremental_neighbor_search<Traits> Search;
+  typedef Search::Tree Tree;
+
+  const std::vector<Point3>& _centre;
+  Tree _tree;
+};
+
+// The segments of the surface, merged and split until the count is right and none is a crumb.
+// Segments are numbered as they come; a merged one is left empty.
+class Segments {
+ public:
+  Segments(const Mesh& mesh, const std::vector<std::size_t>& label, const std::vector<double>& sdf)
+      : _mesh(mesh), _sdf(sdf), _label(label)
+  {
+    for (Face f : mesh.faces()) {
+      _area.push_back(area(mesh, f));
+      _centre.push_back(centroid(mesh, f));
+    }
+    const std::size_t count = label.empty() ? 0 : *std::max_element(label.begin(), label.end()) + 1;
+    _faces.resize(count);
+    _size.assign(count, 0);
+    _border.resize(count);
+    for (std::size_t f = 0; f < label.size(); ++f) {
+      _faces[label[f]].push_back(f);
+      _size[label[f]] += _area[f];
+    }
+    for (std::size_t s = 0; s < count; ++s) _alive += _faces[s].empty() ? 0 : 1;
+    for (Mesh::Edge_index e : mesh.edges()) {
+      if (mesh.is_border(e)) continue;
+      const Mesh::Halfedge_index h = mesh.halfedge(e);
+      add_border(_label[mesh.face(h)], _label[mesh.face(mesh.opposite(h))]);
     }
   }
-  // Faces on a shell without a seed go with the first patch.
-  for (std::size_t& l : label) {
-    if (l == unset) l = 0;
+
+  // Exactly `target` segments (or one per face, when the surface has fewer), none under a tenth
+  // of the mean segment's area where splitting can avoid it.
+  void balance(std::size_t target)
+  {
+    target = std::min(target, _label.size());
+    const double crumb = 0.1 * total_area() / static_cast<double>(target);
+    // Each merge of a crumb is paid for by a split; the bound only stops a shape that cannot be
+    // split evenly from trading crumbs for ever.
+    for (std::size_t round = 0, rounds = 4 * (_faces.size() + target) + 16; round < rounds; ++round) {
+      if (_alive > target) {
+        merge_away(smallest());
+      } else if (_alive < target) {
+        if (!split_largest()) break;
+      } else if (_size[smallest()] < crumb) {
+        merge_away(smallest());
+      } else {
+        return;
+      }
+    }
+    while (_alive > target) merge_away(smallest());
+    while (_alive < target && split_largest()) {
+    }
   }
-  return compact(label);
+
+  // Per face, its segment numbered 0, 1, 2 ... in the order of the faces.
+  std::vector<std::size_t> labels() const
+  {
+    std::vector<std::size_t> label = _label;
+    compact(label);
+    return label;
+  }
+
+  static std::size_t compact(std::vector<std::size_t>& label)
+  {
+    std::unordered_map<std::size_t, std::size_t> renumber;
+    for (std::size_t& l : label) l = renumber.emplace(l, renumber.size()).first->second;
+    return renumber.size();
+  }
+
+ private:
+  double total_area() const { return std::accumulate(_size.begin(), _size.end(), 0.0); }
+
+  // Ties go to the lower number, so the same mesh gives the same pieces.
+  std::size_t smallest() const
+  {
+    std::size_t best = NONE;
+    for (std::size_t s = 0; s < _faces.size(); ++s) {
+      if (!_faces[s].empty() && (best == NONE || _size[s] < _size[best])) best = s;
+    }
+    return best;
+  }
+
+  bool split_largest()
+  {
+    std::size_t best = NONE;
+    for (std::size_t s = 0; s < _faces.size(); ++s) {
+      if (_faces[s].size() >= 2 && (best == NONE || _size[s] > _size[best])) best = s;
+    }
+    if (best == NONE) return false;
+    split(best);
+    return true;
+  }
+
+  void add_border(std::size_t a, std::size_t b, std::size_t edges = 1)
+  {
+    if (a == b) return;
+    _border[a][b] += edges;
+    _border[b][a] += edges;
+  }
+
+  // The neighbour sharing the most edges; for a shell of its own, the nearest other segment.
+  std::size_t neighbour(std::size_t s)
+  {
+    if (!_border[s].empty()) {
+      const auto widest = std::max_element(_border[s].begin(), _border[s].end(), [](const auto& a, const auto& b) {
+        return std::tie(a.second, b.first) < std::tie(b.second, a.first);
+      });
+      return widest->first;
+    }
+    if (!_nearest) _nearest = std::make_unique<NearestFaces>(_centre);
+    std::pair<std::size_t, double> best{NearestFaces::NONE, std::numeric_limits<double>::infinity()};
+    const std::vector<std::size_t>& faces = _faces[s];
+    const std::size_t samples = std::min<std::size_t>(faces.size(), 8);
+    for (std::size_t k = 0; k < samples; ++k) {
+      const auto found = _nearest->nearest(faces[k * faces.size() / samples],
+                                           [this, s](std::size_t f) { return _label[f] != s; });
+      if (found.second < best.second) best = found;
+    }
+    return best.first == NearestFaces::NONE ? NONE : _label[best.first];
+  }
+
+  void merge_away(std::size_t s)
+  {
+    const std::size_t into = neighbour(s);
+    if (into == NONE) return;
+    for (const auto& [other, edges] : _border[s]) {
+      _border[other].erase(s);
+      if (other != into) add_border(into, other, edges);
+    }
+    _border[s].clear();
+    for (std::size_t f : _faces[s]) _label[f] = into;
+    _faces[into].insert(_faces[into].end(), _faces[s].begin(), _faces[s].end());
+    std::sort(_faces[into].begin(), _faces[into].end());
+    _faces[s].clear();
+    _size[into] += _size[s];
+    _size[s] = 0;
+    --_alive;
+  }
+
+  // The face of `faces` whose centroid is farthest from point p; the first of equals.
+  std::size_t farthest(const std::vector<std::size_t>& faces, const Point3& p) const
+  {
+    std::size_t best = faces.front();
+    double distance = -1;
+    for (std::size_t f : faces) {
+      const double d = CGAL::squared_distance(_centre[f], p);
+      if (d > distance) {
+        distance = d;
+        best = f;
+      }
+    }
+    return best;
+  }
+
+  // The faces of segment s that edges connect, for the connected part of the largest area.
+  std::vector<std::size_t> largest_part(std::size_t s) const
+  {
+    std::vector<std::size_t> best;
+    double best_area = -1;
+    std::unordered_map<std::size_t, bool> seen;
+    for (std::size_t start : _faces[s]) {
+      if (seen[start]) continue;
+      std::vector<std::size_t> part{start};
+      seen[start] = true;
+      double part_area = 0;
+      for (std::size_t k = 0; k < part.size(); ++k) {
+        part_area += _area[part[k]];
+        for (Face n : faces_around_face(_mesh.halfedge(Face(static_cast<Mesh::size_type>(part[k]))), _mesh)) {
+          if (n == Mesh::null_face() || _label[n] != s || seen[n]) continue;
+          seen[n] = true;
+          part.push_back(n);
+        }
+      }
+      if (part_area > best_area) {
+        best_area = part_area;
+        best = part;
+      }
+    }
+    return best;
+  }
+
+  // Two halves of equal area grown from the segment's two far ends: the smaller half always takes
+  // the next face, preferring faces whose shape diameter is nearest its seed's, so that the cut
+  // follows the shape where the diameter changes and falls midway where it is flat.
+  void split(std::size_t s)
+  {
+    const std::vector<std::size_t> faces = _faces[s];
+    // Seeds far apart in the largest connected part: a speck of the segment standing apart must
+    // not take a seed and leave the other half with everything.
+    const std::vector<std::size_t> part = largest_part(s);
+    const std::size_t a = farthest(part, _centre[part.front()]);
+    std::size_t b = farthest(part, _centre[a]);
+    if (b == a) b = faces.back() == a ? faces.front() : faces.back();
+    const std::size_t t = _faces.size();
+    _faces.emplace_back();
+    _size.push_back(0);
+    _border.emplace_back();
+    const std::size_t unclaimed = NONE;
+    for (std::size_t f : faces) _label[f] = unclaimed;
+    typedef std::tuple<double, std::size_t, std::size_t> Entry;  // diameter gap, order, face
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> frontier[2];
+    const std::size_t seed[2] = {a, b}, half[2] = {s, t};
+    double grown[2] = {0, 0};
+    std::size_t order = 0, left = faces.size();
+    const auto offer = [&](int side, std::size_t f) {
+      const double gap = _sdf.empty() ? 0 : std::fabs(_sdf[f] - _sdf[seed[side]]);
+      frontier[side].push({gap, order++, f});
+    };
+    offer(0, a);
+    offer(1, b);
+    std::size_t next_unreached = 0;
+    while (left > 0) {
+      int side = grown[0] <= grown[1] ? 0 : 1;
+      if (frontier[side].empty()) side = 1 - side;
+      if (frontier[side].empty()) {
+        // A part of the segment that no edge connects to the rest: it starts the smaller half.
+        while (_label[faces[next_unreached]] != unclaimed) ++next_unreached;
+        side = grown[0] <= grown[1] ? 0 : 1;
+        offer(side, faces[next_unreached]);
+      }
+      const std::size_t f = std::get<2>(frontier[side].top());
+      frontier[side].pop();
+      if (_label[f] != unclaimed) continue;
+      _label[f] = half[side];
+      grown[side] += _area[f];
+      --left;
+      for (Face n : faces_around_face(_mesh.halfedge(Face(static_cast<Mesh::size_type>(f))), _mesh)) {
+        if (n != Mesh::null_face() && _label[n] == unclaimed) offer(side, n);
+      }
+    }
+    _faces[s].clear();
+    for (std::size_t f : faces) _faces[_label[f]].push_back(f);
+    _size[s] = grown[0];
+    _size[t] = grown[1];
+    ++_alive;
+    recount_borders(s, t);
+  }
+
+  void recount_borders(std::size_t s, std::size_t t)
+  {
+    for (const auto& entry : _border[s]) _border[entry.first].erase(s);
+    _border[s].clear();
+    for (std::size_t half : {s, t}) {
+      for (std::size_t f : _faces[half]) {
+        for (Face n : faces_around_face(_mesh.halfedge(Face(static_cast<Mesh::size_type>(f))), _mesh)) {
+          if (n == Mesh::null_face()) continue;
+          const std::size_t other = _label[n];
+          // An edge between the halves is met from both sides: count it from s's side only.
+          if (other == half || (other == s && half == t)) continue;
+          add_border(half, other);
+        }
+      }
+    }
+  }
+
+  static const std::size_t NONE = std::numeric_limits<std::size_t>::max();
+
+  const Mesh& _mesh;
+  const std::vector<double>& _sdf;  // per face; empty when the shape gave no diameters
+  std::vector<std::size_t> _label;  // per face
+  std::vector<double> _area;        // per face
+  std::vector<Point3> _centre;      // per face
+  std::vector<std::vector<std::size_t>> _faces;  // per segment, in face order
+  std::vector<double> _size;                     // per segment: its area
+  std::vector<std::unordered_map<std::size_t, std::size_t>> _border;  // per segment: edges shared
+  std::size_t _alive = 0;
+  std::unique_ptr<NearestFaces> _nearest;
+};
+
+std::size_t distinct_values(const std::vector<double>& values)
+{
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
 }
 
 std::size_t partition(const Mesh& mesh, const SdfMap& sdf, SegmentMap& segment, std::size_t clusters, double smoothing)
@@ -259,50 +460,54 @@ std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
   return label;
 }
 
-// The level's own segmentation when it gives a playable count. Otherwise `refine` is set and
-// the labels come from finer smoothing, or the count is 0 when the values cannot be clustered.
-std::size_t segment_by_shape(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label, bool& refine)
+// The level's own smoothing; below 0 the graph cut would get negative weights.
+double smoothing_for(int level)
 {
-  SdfMap sdf = mesh.add_property_map<Face, double>("f:sdf", 0.0).first;
+  return std::max(0.0, 1.1 - level * 0.1);
+}
+
+// The library's segmentation by shape diameter, with the level's own smoothing, or finer
+// smoothing when that gives fewer than `target` segments. `sdf` receives the diameters; it is
+// left empty, and every face is in segment 0, when the shape gives no usable diameters.
+std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, std::vector<double>& sdf)
+{
+  std::vector<std::size_t> one_segment(mesh.number_of_faces(), 0);
+  SdfMap sdf_map = mesh.add_property_map<Face, double>("f:sdf", 0.0).first;
   SegmentMap segment = mesh.add_property_map<Face, std::size_t>("f:segment", 0).first;
   const std::size_t rays = std::min(static_cast<std::size_t>(level) + 1, MAX_RAYS);
-  timed(times.sdf, [&] { return CGAL::sdf_values(mesh, sdf, CONE_ANGLE, rays, true); });
+  timed(times.sdf, [&] { return CGAL::sdf_values(mesh, sdf_map, CONE_ANGLE, rays, true); });
+  for (Face f : mesh.faces()) sdf.push_back(sdf_map[f]);
   // The clustering never returns when asked for more clusters than there are distinct values.
-  const std::size_t clusters = std::min(CLUSTERS, distinct_values(mesh, sdf));
-  if (clusters < 2) return 0;
-  std::size_t count = partition(mesh, sdf, segment, clusters, 1.1 - level * 0.1);
-  refine = count < 2 || count > MAX_SEGMENTS;
-  for (size_t k = 0; refine && count < target && k < std::size(FINE_SMOOTHING); ++k) {
-    count = partition(mesh, sdf, segment, clusters, FINE_SMOOTHING[k]);
+  const std::size_t clusters = std::min(CLUSTERS, distinct_values(sdf));
+  if (clusters < 2) {
+    sdf.clear();
+    return one_segment;
   }
-  label = labels_of(mesh, segment);
-  return count;
+  std::size_t count = partition(mesh, sdf_map, segment, clusters, smoothing_for(level));
+  for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) {
+    count = partition(mesh, sdf_map, segment, clusters, FINE_SMOOTHING[k]);
+  }
+  return labels_of(mesh, segment);
 }
 
-// Past merging, only separate shells can be left over the limit: they share the last segment.
-std::size_t cap_segments(std::vector<std::size_t>& label, std::size_t count)
-{
-  if (count <= MAX_SEGMENTS) return count;
-  for (std::size_t& l : label) l = std::min(l, MAX_SEGMENTS - 1);
-  return MAX_SEGMENTS;
-}
-
-// Segments of the surface faces: about `target` of them where the shape allows.
+// Exactly `target` segments of the surface faces (one per face when there are fewer faces),
+// none a crumb where the shape allows; returns how many.
 std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label)
 {
   if (mesh.number_of_faces() == 0) return 0;
-  bool refine = true;
-  std::size_t count = 0;
+  std::vector<double> sdf;
   try {
-    count = segment_by_shape(mesh, level, target, label, refine);
+    label = segment_by_shape(mesh, level, target, sdf);
   } catch (const std::exception&) {
-    refine = true;  // the library refused this mesh: patches still give a game
-    count = 0;
+    // The library refused this mesh: the segments are grown without diameters.
+    sdf.clear();
+    label.assign(mesh.number_of_faces(), 0);
   }
-  if (!refine) return count;
-  if (count < 2) count = grow_regions(mesh, label, target);
-  if (count > target) count = merge_smallest(mesh, label, count, target);
-  return cap_segments(label, count);
+  Segments::compact(label);
+  Segments segments(mesh, label, sdf);
+  segments.balance(target);
+  label = segments.labels();
+  return *std::max_element(label.begin(), label.end()) + 1;
 }
 
 // A face the surface mesh refused goes with an accepted face that shares a corner position.

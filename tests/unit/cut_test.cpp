@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -115,24 +116,6 @@ TEST(Cut, BuildsOneNodeAndMeshPerSegmentSharingTheSource)
   expect_every_face_in_one_segment(source, s);
 }
 
-TEST(Cut, LevelsGiveAJigsawAndTheSamePiecesEveryTime)
-{
-  const aiMesh* source = figure()->mMeshes[0];
-  for (int level : {0, 5, 10, 15}) {
-    const Cut first = cut(figure(), level);
-    const Cut second = cut(figure(), level);
-    const unsigned int count = first.scene->mNumMeshes;
-    EXPECT_GE(count, 2u) << "level " << level;
-    EXPECT_LE(count, 255u) << "level " << level;
-    // Where the level's own parameters give a single segment or hundreds, the cut aims at level + 2.
-    if (level != 10) {
-      EXPECT_EQ(count, static_cast<unsigned int>(level + 2)) << "level " << level;
-    }
-    EXPECT_EQ(segment_of_each_face(source, first.scene), segment_of_each_face(source, second.scene))
-        << "level " << level;
-  }
-}
-
 TEST(Cut, OnlyTheFirstPolygonMeshIsCutAndItsNodeTransformationIsDropped)
 {
   // Mesh 0 holds lines only; mesh 1 is the figure under a moved node; mesh 2 is ignored.
@@ -169,7 +152,7 @@ TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)
   ASSERT_GT(imported.scene->mMeshes[0]->mNumVertices, 2 * figure()->mMeshes[0]->mNumVertices);
   const unsigned int from_obj = cut(figure(), 12).scene->mNumMeshes;
   const Cut from_stl = cut(imported.scene, 12);
-  EXPECT_NEAR(from_stl.scene->mNumMeshes, from_obj, 2);
+  EXPECT_EQ(from_stl.scene->mNumMeshes, from_obj);
   expect_every_face_in_one_segment(imported.scene->mMeshes[0], from_stl.scene);
 }
 
@@ -212,6 +195,31 @@ aiMesh* box_with_fin()
   return make_mesh(vertices, faces);
 }
 
+// Triangles whose three corners stand on one line, as in a file of number formats.
+aiMesh* zero_area_triangles()
+{
+  std::vector<aiVector3D> vertices;
+  FaceList faces;
+  for (unsigned int k = 0; k < 10; ++k) {
+    const float x = static_cast<float>(k);
+    vertices.insert(vertices.end(), {{x, 0, 0}, {x + 1, 1, 0}, {x + 2, 2, 0}});
+    faces.push_back({3 * k, 3 * k + 1, 3 * k + 2});
+  }
+  return make_mesh(vertices, faces);
+}
+
+aiMesh* box_with_zero_area_face()
+{
+  aiMesh* box = box_mesh({0, 0, 0}, {1, 1, 1});
+  std::vector<aiVector3D> vertices(box->mVertices, box->mVertices + 8);
+  vertices.push_back({0.5f, 0, 0});
+  FaceList faces;
+  for (unsigned int f = 0; f < 12; ++f) faces.push_back(indices_of(box->mFaces[f]));
+  faces.push_back({0, 8, 1});
+  delete box;
+  return make_mesh(vertices, faces);
+}
+
 aiMesh* box_with_degenerate_face()
 {
   aiMesh* box = box_mesh({0, 0, 0}, {1, 1, 1});
@@ -222,6 +230,128 @@ aiMesh* box_with_degenerate_face()
   return make_mesh(vertices, faces);
 }
 
+double face_area(const aiMesh* mesh, const aiFace& face)
+{
+  const aiVector3D& a = mesh->mVertices[face.mIndices[0]];
+  return 0.5 * ((mesh->mVertices[face.mIndices[1]] - a) ^ (mesh->mVertices[face.mIndices[2]] - a)).Length();
+}
+
+// The smallest segment's area over the mean segment's.
+double smallest_share(const aiScene* cut)
+{
+  std::vector<double> area(cut->mNumMeshes, 0);
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f) area[i] += face_area(cut->mMeshes[i], cut->mMeshes[i]->mFaces[f]);
+  }
+  double total = 0;
+  for (double a : area) total += a;
+  return *std::min_element(area.begin(), area.end()) / (total / area.size());
+}
+
+// An icosahedron whose faces are split in four `times` times, pushed out onto a sphere about
+// `centre`.
+aiMesh* sphere(int times, float radius, const aiVector3D& centre)
+{
+  aiMesh* ico = icosahedron();
+  std::vector<aiVector3D> vertices(ico->mVertices, ico->mVertices + ico->mNumVertices);
+  FaceList faces;
+  for (unsigned int f = 0; f < ico->mNumFaces; ++f) faces.push_back(indices_of(ico->mFaces[f]));
+  delete ico;
+  for (int t = 0; t < times; ++t) {
+    std::map<std::pair<unsigned int, unsigned int>, unsigned int> middle;
+    const auto mid = [&](unsigned int a, unsigned int b) {
+      const auto key = std::minmax(a, b);
+      const auto found = middle.find(key);
+      if (found != middle.end()) return found->second;
+      vertices.push_back((vertices[a] + vertices[b]) * 0.5f);
+      return middle[key] = static_cast<unsigned int>(vertices.size() - 1);
+    };
+    FaceList finer;
+    for (const auto& f : faces) {
+      const unsigned int ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
+      finer.insert(finer.end(), {{f[0], ab, ca}, {f[1], bc, ab}, {f[2], ca, bc}, {ab, bc, ca}});
+    }
+    faces = finer;
+  }
+  for (aiVector3D& v : vertices) v = v.Normalize() * radius + centre;
+  return make_mesh(vertices, faces);
+}
+
+// A torus of n x m quads, each split in two.
+aiMesh* torus(unsigned int n, unsigned int m)
+{
+  std::vector<aiVector3D> vertices;
+  FaceList faces;
+  for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int j = 0; j < m; ++j) {
+      const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
+      vertices.emplace_back(static_cast<float>((2 + 0.6 * std::cos(v)) * std::cos(u)),
+                            static_cast<float>((2 + 0.6 * std::cos(v)) * std::sin(u)), static_cast<float>(0.6 * std::sin(v)));
+      const unsigned int a = i * m + j, b = ((i + 1) % n) * m + j, c = ((i + 1) % n) * m + (j + 1) % m,
+                         d = i * m + (j + 1) % m;
+      faces.push_back({a, b, c});
+      faces.push_back({a, c, d});
+    }
+  }
+  return make_mesh(vertices, faces);
+}
+
+// Closed shapes, the sample figure among them: the level sets the count, one piece for each
+// level, no piece is a crumb, and the same file and level give the same pieces.
+TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
+{
+  struct Case {
+    const char* what;
+    std::function<aiMesh*()> mesh;
+    std::vector<int> levels;
+  } cases[] = {
+      {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {0, 5, 10, 15}},
+      {"a sphere", [] { return sphere(3, 1, {0, 0, 0}); }, {0, 1, 7, 20}},
+      {"a torus", [] { return torus(40, 16); }, {0, 3, 12}},
+      {"a cube", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, {0, 4, 10}},
+  };
+  for (const Case& c : cases) {
+    aiNode* root = make_node("root", {});
+    add_child(root, make_node("mesh", {0}));
+    auto s = make_scene(root, {c.mesh()});
+    for (int level : c.levels) {
+      const Cut first = cut(s.get(), level);
+      const Cut second = cut(s.get(), level);
+      const std::string what = std::string(c.what) + " at level " + std::to_string(level);
+      EXPECT_EQ(first.scene->mNumMeshes, static_cast<unsigned int>(level + 2)) << what;
+      EXPECT_EQ(first.printed, "Number of segments: " + std::to_string(level + 2) + "\n") << what;
+      EXPECT_GE(smallest_share(first.scene), 0.1) << what;
+      EXPECT_EQ(segment_of_each_face(s->mMeshes[0], first.scene), segment_of_each_face(s->mMeshes[0], second.scene))
+          << what;
+    }
+  }
+}
+
+TEST(Cut, AShellTooSmallToBeAPieceJoinsTheNearestPiece)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("mesh", {0}));
+  // One mesh: a sphere, and far off a speck of a sphere a hundredth of its size.
+  aiMesh* big = sphere(2, 1, {0, 0, 0});
+  aiMesh* speck = sphere(1, 0.01f, {3, 0, 0});
+  std::vector<aiVector3D> vertices(big->mVertices, big->mVertices + big->mNumVertices);
+  vertices.insert(vertices.end(), speck->mVertices, speck->mVertices + speck->mNumVertices);
+  FaceList faces;
+  for (unsigned int f = 0; f < big->mNumFaces; ++f) faces.push_back(indices_of(big->mFaces[f]));
+  for (unsigned int f = 0; f < speck->mNumFaces; ++f) {
+    std::vector<unsigned int> face = indices_of(speck->mFaces[f]);
+    for (unsigned int& i : face) i += big->mNumVertices;
+    faces.push_back(face);
+  }
+  delete big;
+  delete speck;
+  auto s = make_scene(root, {make_mesh(vertices, faces)});
+  const Cut result = cut(s.get(), 0);
+  EXPECT_EQ(result.scene->mNumMeshes, 2u);
+  EXPECT_GE(smallest_share(result.scene), 0.1);
+  expect_every_face_in_one_segment(s->mMeshes[0], result.scene);
+}
+
 TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
 {
   struct Case {
@@ -230,21 +360,18 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
     int level;
     unsigned int at_least, at_most;
   } cases[] = {
-      {"a 12-face cube",
-       [] {
-         return box_mesh({0, 0, 0}, {1, 1, 1});
-       },
-       3, 2, 12},
-      {"a cube at a level beyond its faces",
-       [] {
-         return box_mesh({0, 0, 0}, {1, 1, 1});
-       },
-       40, 12, 12},
-      {"an icosahedron", icosahedron, 0, 2, 20},
-      {"an icosahedron at level 11", icosahedron, 11, 2, 20},
+      {"an icosahedron", icosahedron, 0, 2, 2},
+      {"an icosahedron at level 11", icosahedron, 11, 13, 13},
       {"identical faces stacked", stacked_identical_faces, 2, 2, 40},
       {"a non-manifold edge", box_with_fin, 2, 2, 13},
       {"a degenerate face", box_with_degenerate_face, 2, 2, 13},
+      // No triangle of any area: cut in the order of the faces.
+      {"zero-area triangles", zero_area_triangles, 0, 2, 2},
+      {"zero-area triangles at level 3", zero_area_triangles, 3, 5, 5},
+      {"a zero-area face among good ones", box_with_zero_area_face, 0, 2, 2},
+      {"a zero-area face among good ones at level 3", box_with_zero_area_face, 3, 5, 5},
+      // Fewer faces than level + 2: one piece per face.
+      {"a cube at a level beyond its faces", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, 40, 12, 12},
   };
   for (const Case& c : cases) {
     aiMesh* mesh = c.mesh();
