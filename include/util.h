@@ -62,6 +62,10 @@ struct CutTimes {
   double total = 0;
 };
 const CutTimes& last_cut_times();
+// The library's shape diameter of every face (smoothed and normalised, as its sdf_values gives
+// them), computed on every core.
+void sdf_values_on_all_cores(const Mesh& mesh, Mesh::Property_map<Mesh::Face_index, double> sdf, double cone_angle,
+                             std::size_t rays);
 // Not implemented: throws "Not Implemented".
 const aiScene* to_scene(const Mesh& mesh);
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <queue>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -460,12 +461,6 @@ std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
   return label;
 }
 
-// The level's own smoothing; below 0 the graph cut would get negative weights.
-double smoothing_for(int level)
-{
-  return std::max(0.0, 1.1 - level * 0.1);
-}
-
 // The library's segmentation by shape diameter, with the level's own smoothing, or finer
 // smoothing when that gives fewer than `target` segments. `sdf` receives the diameters; it is
 // left empty, and every face is in segment 0, when the shape gives no usable diameters.
@@ -475,7 +470,7 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
   SdfMap sdf_map = mesh.add_property_map<Face, double>("f:sdf", 0.0).first;
   SegmentMap segment = mesh.add_property_map<Face, std::size_t>("f:segment", 0).first;
   const std::size_t rays = std::min(static_cast<std::size_t>(level) + 1, MAX_RAYS);
-  timed(times.sdf, [&] { return CGAL::sdf_values(mesh, sdf_map, CONE_ANGLE, rays, true); });
+  timed(times.sdf, [&] { Util::sdf_values_on_all_cores(mesh, sdf_map, CONE_ANGLE, rays); });
   for (Face f : mesh.faces()) sdf.push_back(sdf_map[f]);
   // The clustering never returns when asked for more clusters than there are distinct values.
   const std::size_t clusters = std::min(CLUSTERS, distinct_values(sdf));
@@ -483,7 +478,7 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
     sdf.clear();
     return one_segment;
   }
-  std::size_t count = partition(mesh, sdf_map, segment, clusters, smoothing_for(level));
+  std::size_t count = partition(mesh, sdf_map, segment, clusters, 1.1 - level * 0.1);
   for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) {
     count = partition(mesh, sdf_map, segment, clusters, FINE_SMOOTHING[k]);
   }
@@ -605,6 +600,36 @@ aiScene* cut_scene(const aiScene* scene, int level)
 }  // namespace
 
 namespace Util {
+
+void sdf_values_on_all_cores(const Mesh& mesh, Mesh::Property_map<Mesh::Face_index, double> sdf, double cone_angle,
+                             std::size_t rays)
+{
+  typedef boost::property_map<Mesh, CGAL::vertex_point_t>::const_type PointMap;
+  typedef CGAL::internal::SDF_calculation<Mesh, PointMap, Kernel> Diameters;
+  // The rays are cast against one tree, built before any thread starts and only read after.
+  const Diameters diameters(mesh, get(CGAL::vertex_point, mesh), false, true, Kernel());
+  const std::vector<Face> faces(mesh.faces().begin(), mesh.faces().end());
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> workers;
+  std::vector<std::exception_ptr> failure(threads);
+  for (std::size_t t = 0; t < threads; ++t) {
+    // Each thread writes the values of its own faces only.
+    const auto begin = faces.begin() + t * faces.size() / threads;
+    const auto end = faces.begin() + (t + 1) * faces.size() / threads;
+    workers.emplace_back([&, begin, end, t] {
+      try {
+        diameters.calculate_sdf_values(begin, end, cone_angle, rays, sdf);
+      } catch (...) {
+        failure[t] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (const std::exception_ptr& e : failure) {
+    if (e) std::rethrow_exception(e);
+  }
+  CGAL::internal::Postprocess_sdf_values<Mesh>().postprocess(mesh, sdf);
+}
 
 aiScene* cut(const aiScene* scene, int level)
 {

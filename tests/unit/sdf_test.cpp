@@ -1,0 +1,46 @@
+// Shape diameters computed on every core against the library's own single-threaded call.
+
+#include <gtest/gtest.h>
+
+#include <CGAL/mesh_segmentation.h>
+#include <assimp/cimport.h>
+
+#include "fixtures.h"
+#include "util.h"
+
+namespace {
+
+Mesh surface_of(const aiMesh* source)
+{
+  Mesh mesh;
+  for (unsigned int v = 0; v < source->mNumVertices; ++v) {
+    mesh.add_vertex(Point3(source->mVertices[v].x, source->mVertices[v].y, source->mVertices[v].z));
+  }
+  for (unsigned int f = 0; f < source->mNumFaces; ++f) {
+    const unsigned int* i = source->mFaces[f].mIndices;
+    mesh.add_face(Mesh::Vertex_index(i[0]), Mesh::Vertex_index(i[1]), Mesh::Vertex_index(i[2]));
+  }
+  return mesh;
+}
+
+TEST(ShapeDiameters, EveryCoreGivesExactlyTheLibrarysValues)
+{
+  const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), 0x379ECB);
+  ASSERT_NE(figure, nullptr);
+  Mesh mesh = surface_of(figure->mMeshes[0]);
+  aiReleaseImport(figure);
+  ASSERT_GT(mesh.number_of_faces(), 8000u);
+  for (std::size_t rays : {6u, 25u}) {
+    auto library = mesh.add_property_map<Mesh::Face_index, double>("f:library", 0).first;
+    auto ours = mesh.add_property_map<Mesh::Face_index, double>("f:ours", 0).first;
+    CGAL::sdf_values(mesh, library, 2.0943951023931953, rays, true);
+    Util::sdf_values_on_all_cores(mesh, ours, 2.0943951023931953, rays);
+    std::size_t differ = 0;
+    for (Mesh::Face_index f : mesh.faces()) differ += library[f] == ours[f] ? 0 : 1;
+    EXPECT_EQ(differ, 0u) << rays << " rays";
+    mesh.remove_property_map(library);
+    mesh.remove_property_map(ours);
+  }
+}
+
+}  // namespace
