@@ -8,10 +8,12 @@
 
 #include "arcball/Arcball.h"
 #include "camera.h"
+#include "cut_worker.h"
 #include "model.h"
 #include "util.h"
 
-enum GameStatus { OBSERVING = 0, EXPLODING = 1, SOLVING = 2, SOLVED = 3 };
+// CUTTING: the model is shown whole while the cut runs; the opening sequence follows.
+enum GameStatus { OBSERVING = 0, EXPLODING = 1, SOLVING = 2, SOLVED = 3, CUTTING = 4 };
 
 // Piece ids are stored in an 8-bit stencil buffer, 0 meaning none.
 constexpr int MAX_PIECES = 255;
@@ -48,6 +50,18 @@ struct IdleState {
   std::vector<float> spin;         // per piece: the explosion's turning speed
 };
 extern IdleState idle_state;
+
+extern CutWorker cut_worker;
+extern int cut_started;  // GLUT elapsed ms when the cut started
+extern int cut_target;   // pieces the cut aims at
+
+// Shows the imported model whole and starts cutting it at `level` on a worker thread.
+void start_cut(const aiScene* imported, int level);
+// Called by the idle step once the cut has ended: its pieces replace the whole model and the
+// opening sequence begins. A cut that failed ends the game with status 255.
+void finish_cut();
+// The quit key: status 0, at once, also while a cut is running.
+void quit_game();
 
 // Back to the state before start-up: the pieces are freed and every counter and flag cleared.
 void reset_game();

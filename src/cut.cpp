@@ -163,7 +163,7 @@ class NearestFaces {
     return {NONE, std::numeric_limits<double>::infinity()};
   }
 
-  static const std::size_t NONE = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 
  private:
   typedef CGAL::Pointer_property_map<Point3>::const_type PointMap;
@@ -427,7 +427,7 @@ class Segments {
     }
   }
 
-  static const std::size_t NONE = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 
   const Mesh& _mesh;
   const std::vector<double>& _sdf;  // per face; empty when the shape gave no diameters

@@ -72,6 +72,11 @@ void draw_texts()
   snprintf(str, sizeof str, "Time: %.2f", sys_time / 1000.0);
   glColor3f(1, 1, 1);
   render_string(str, window_width - 100, window_height - 20, 0);
+  if (status == CUTTING) {
+    snprintf(str, sizeof str, "Cutting the model into %d pieces... %d s", cut_target,
+             (elapsed_time() - cut_started) / 1000);
+    render_string(str, 0, window_height - 20, 0);
+  }
   if (status != SOLVED) return;
   // The colour cycles with the clock, so the text shimmers from frame to frame.
   const float r = static_cast<float>(sys_time & 0xFF) / 256;

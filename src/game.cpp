@@ -5,12 +5,15 @@
 #include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <stack>
+
+#include <unistd.h>
 
 std::vector<std::vector<bool>> adjacent;
 int start_time = 0;
@@ -34,6 +37,9 @@ bool opening_sequence = false;
 int piece_groups = 0;
 int pointed = 0;
 IdleState idle_state;
+CutWorker cut_worker;
+int cut_started = 0;
+int cut_target = 0;
 
 static int glut_elapsed_time()
 {
@@ -41,11 +47,16 @@ static int glut_elapsed_time()
 }
 int (*elapsed_time)() = glut_elapsed_time;
 
-void reset_game()
+static void clear_pieces()
 {
   for (Model* piece : pieces) delete piece;
   pieces.clear();
   adjacent.clear();
+}
+
+void reset_game()
+{
+  clear_pieces();
   merged = 0;
   grab = 0;
   pointed = 0;
@@ -101,6 +112,24 @@ void reshape(int width, int height)
   window_height = height;
 }
 
+void quit_game()
+{
+  if (cut_worker.running()) {
+    // The cut cannot be stopped halfway, and the ending process must not tear down what it
+    // still reads: leave at once.
+    fflush(stdout);
+    _exit(0);
+  }
+  exit(0);
+}
+
+// GLUT ends the process itself when the window is closed, and also calls this as it cleans up
+// at any exit; only a running cut needs the quick way out.
+static void on_window_closed()
+{
+  if (cut_worker.running()) quit_game();
+}
+
 static void open_window(int* argc, char** argv)
 {
   glutInitWindowSize(window_width, window_height);
@@ -115,6 +144,7 @@ static void open_window(int* argc, char** argv)
   glutPassiveMotionFunc(onPassiveMouse);
   glutMotionFunc(onMotion);
   glutMouseFunc(onMouse);
+  glutCloseFunc(on_window_closed);
   glutSetCursor(GLUT_CURSOR_NONE);
 }
 
@@ -129,17 +159,6 @@ void set_fixed_gl_state()
   glEnable(GL_LINE_SMOOTH);
   if (getenv("MODEL_IS_BROKEN")) glFrontFace(GL_CW);
   glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-}
-
-// The cut scene, or null after reporting why the model cannot be cut.
-static const aiScene* cut_scene(const aiScene* imported, int level)
-{
-  try {
-    return Util::cut(imported, level);
-  } catch (const char* message) {
-    fprintf(stderr, "Cannot cut the model: %s\n", message);
-    return nullptr;
-  }
 }
 
 void face_the_model(const aiScene* scene)
@@ -183,6 +202,33 @@ static bool playable(const aiScene* scene)
   return true;
 }
 
+void start_cut(const aiScene* imported, int level)
+{
+  scene = imported;
+  face_the_model(imported);
+  load_model(imported);
+  status = CUTTING;
+  opening_sequence = true;
+  cut_target = static_cast<int>(std::min<long>(level + 2L, MAX_PIECES));
+  cut_started = elapsed_time();
+  cut_worker.start(imported, level);
+}
+
+void finish_cut()
+{
+  const aiScene* cut = cut_worker.collect();
+  if (!cut || !playable(cut)) exit(-1);
+  clear_pieces();
+  scene = cut;
+  face_the_model(cut);
+  load_model(cut);
+  build_adjacent();
+  // The opening sequence is timed from here, not from the start of the cut.
+  start_time = elapsed_time();
+  sys_time = 0;
+  status = OBSERVING;
+}
+
 int run_game(int argc, char** argv)
 {
   if (argc != 2 && argc != 3) return -1;
@@ -200,19 +246,17 @@ int run_game(int argc, char** argv)
 
   const aiScene* imported = Util::loadasset(argv[1]);
   if (!imported) return -1;
-  scene = imported;
-  status = SOLVING;
   if (with_level) {
-    scene = cut_scene(imported, level);
-    if (!scene) return -1;
-    status = OBSERVING;
-    opening_sequence = true;
+    start_cut(imported, level);
+  } else {
+    if (!playable(imported)) return -1;
+    scene = imported;
+    status = SOLVING;
+    face_the_model(imported);
+    load_model(imported);
+    build_adjacent();
+    start_time = elapsed_time();
   }
-  if (!playable(scene)) return -1;
-  face_the_model(scene);
-  load_model(scene);
-  build_adjacent();
-  start_time = elapsed_time();
   set_fixed_gl_state();
   glutMainLoop();
   // The cut scene shares the import's arrays: releasing the import releases both.

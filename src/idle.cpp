@@ -60,6 +60,10 @@ void explode()
 void idle()
 {
   measure_frame_rate();
+  if (status == CUTTING) {
+    if (cut_worker.finished()) finish_cut();
+    return;
+  }
   sys_time = elapsed_time() - start_time;
   if (status == SOLVED || status == SOLVING) return;
   if (sys_time <= OBSERVE_UNTIL) {

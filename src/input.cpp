@@ -120,7 +120,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
     case 's':
     case 'a':
     case 'd': walk(key); break;
-    case 'q': exit(0);
+    case 'q': quit_game(); break;
     case 'e':
       if (!playing()) break;
       if (grab > 0) {

@@ -63,11 +63,12 @@ bool is_background(const std::array<int, 3>& color)
 
 // The quit key ends the game with exit(0): if any callback quit during a test, the suite would
 // end with status 0 and count as passed with the rest never run. An exit before the tests are
-// over fails instead.
+// over fails instead; the children of death tests are meant to exit.
 static bool tests_over = false;
+static pid_t suite_process = 0;
 static void fail_early_exit()
 {
-  if (tests_over) return;
+  if (tests_over || getpid() != suite_process) return;
   fputs("The game quit in the middle of the tests.\n", stderr);
   _exit(1);
 }
@@ -97,7 +98,11 @@ int main(int argc, char** argv)
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
   set_fixed_gl_state();
   dl_iterate_phdr(pin_gl_driver, nullptr);
-  std::atexit(fail_early_exit);
+  // A death test's child, run afresh, is meant to exit.
+  if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
+    suite_process = getpid();
+    std::atexit(fail_early_exit);
+  }
   const int result = RUN_ALL_TESTS();
   tests_over = true;
   // The GL context goes with the window, so that a leak checker sees only the game's own memory.

@@ -61,7 +61,7 @@ class Play : public ::testing::Test {
 TEST_F(Play, OnlyWalkingAndQuittingBeforePlay)
 {
   load_row();
-  for (GameStatus before : {OBSERVING, EXPLODING}) {
+  for (GameStatus before : {CUTTING, OBSERVING, EXPLODING}) {
     status = before;
     press('e');
     EXPECT_EQ(grab, 0);

@@ -1,0 +1,31 @@
+#pragma once
+// A cut on a thread of its own, so that the window keeps drawing and answering while it runs.
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include <assimp/scene.h>
+
+class CutWorker {
+ public:
+  CutWorker() = default;
+  CutWorker(const CutWorker&) = delete;
+  CutWorker& operator=(const CutWorker&) = delete;
+
+  // Starts cutting `scene` at `level`; the scene must stay unchanged until the cut is collected.
+  void start(const aiScene* scene, int level);
+  // Started and not yet collected.
+  bool running() const { return _thread.joinable(); }
+  // The cut has ended, one way or the other.
+  bool finished() const { return _done.load(std::memory_order_acquire); }
+  // Waits for the end of the cut. The cut scene, or null after printing why the model cannot
+  // be cut.
+  const aiScene* collect();
+
+ private:
+  std::thread _thread;
+  std::atomic<bool> _done{false};
+  const aiScene* _result = nullptr;
+  std::string _failure;
+};

@@ -1,0 +1,32 @@
+// The cut on a worker thread. The thread only reads the imported scene, which the main thread
+// only draws, and hands its result over through an atomic flag.
+
+#include "cut_worker.h"
+
+#include <cstdio>
+
+#include "util.h"
+
+void CutWorker::start(const aiScene* scene, int level)
+{
+  _done.store(false, std::memory_order_relaxed);
+  _result = nullptr;
+  _failure.clear();
+  _thread = std::thread([this, scene, level] {
+    try {
+      _result = Util::cut(scene, level);
+    } catch (const char* message) {
+      _failure = message;
+    } catch (const std::exception& e) {
+      _failure = e.what();
+    }
+    _done.store(true, std::memory_order_release);
+  });
+}
+
+const aiScene* CutWorker::collect()
+{
+  if (_thread.joinable()) _thread.join();
+  if (!_result) fprintf(stderr, "Cannot cut the model: %s\n", _failure.c_str());
+  return _result;
+}
