@@ -1,4 +1,4 @@
-// Importing the model file, and the boxes that measure it.
+// The boxes that measure the scene and its pieces.
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,9 @@
 
 #include <assimp/cimport.h>
 
-#include "texture.h"
 #include "util.h"
 
 namespace {
-
-// The import library's "target realtime, max quality" preset: triangles, one primitive kind
-// per mesh, smooth normals where they are missing, and the node hierarchy kept as it is.
-const unsigned int IMPORT_FLAGS = 0x379ECB;
 
 // Grows the box by vertex v placed by trafo.
 void grow(aiVector3D* vmin, aiVector3D* vmax, aiVector3D p, const aiMatrix4x4* trafo)
@@ -61,14 +56,6 @@ void traverse_bounding_box(const aiScene* scene, const aiNode* nd, aiVector3D* v
 }  // namespace
 
 namespace Util {
-
-const aiScene* loadasset(const char* path)
-{
-  const aiScene* scene = aiImportFile(path, IMPORT_FLAGS);
-  if (!scene) return nullptr;
-  init_texture(scene, std::string(path));
-  return scene;
-}
 
 void get_bounding_box(const aiScene* scene, aiVector3D* min, aiVector3D* max)
 {

@@ -2,6 +2,8 @@
 
 #include "game.h"
 
+#include "draw.h"
+
 #include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
@@ -57,6 +59,7 @@ static void clear_pieces()
 void reset_game()
 {
   clear_pieces();
+  Draw::forget_buffers();
   merged = 0;
   grab = 0;
   pointed = 0;

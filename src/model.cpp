@@ -4,7 +4,6 @@
 
 #include "adjacency.h"
 
-#include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
 #include <algorithm>
@@ -20,23 +19,6 @@ const aiVector3D EMPTY_BOX_MAX(-1e10f, -1e10f, -1e10f);
 float largest(const aiVector3D& v)
 {
   return std::max(std::max(v.x, v.y), v.z);
-}
-
-GLenum primitive_for(unsigned int corners)
-{
-  switch (corners) {
-    case 1: return GL_POINTS;
-    case 2: return GL_LINES;
-    case 3: return GL_TRIANGLES;
-    default: return GL_POLYGON;
-  }
-}
-
-// GL normalises the axis itself, so an unnormalised one turns the same way.
-void gl_rotate(const Rotation3& r)
-{
-  glRotatef(Util::to_degree(static_cast<float>(r.angle)), static_cast<float>(r.axis.x()),
-            static_cast<float>(r.axis.y()), static_cast<float>(r.axis.z()));
 }
 
 Vector3 to_vector(const aiVector3D& v)
@@ -93,68 +75,6 @@ Point3 Model::center() const
 bool Model::holds_mesh(unsigned int mesh) const
 {
   return std::any_of(_parts.begin(), _parts.end(), [mesh](const Part& part) { return part.mesh == mesh; });
-}
-
-void Model::render() const
-{
-  glStencilFunc(GL_ALWAYS, id, 0xFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glPushMatrix();
-  glTranslatef(offset.x, offset.y, offset.z);
-  glScalef(scale, scale, scale);
-  if (selected) draw_wire_box();
-  turn_about_center();
-  for (const Part& part : _parts) draw_mesh(part);
-  glPopMatrix();
-}
-
-void Model::draw_wire_box() const
-{
-  glPushMatrix();
-  glTranslatef(_center.x, _center.y, _center.z);
-  gl_rotate(rotation);
-  glScalef(bound.x, bound.y, bound.z);
-  glutWireCube(1.0);
-  glPopMatrix();
-}
-
-void Model::turn_about_center() const
-{
-  glTranslatef(_center.x, _center.y, _center.z);
-  gl_rotate(rotation);
-  glTranslatef(-_center.x, -_center.y, -_center.z);
-}
-
-void Model::draw_mesh(const Part& part) const
-{
-  const aiMesh* mesh = _scene->mMeshes[part.mesh];
-  Util::apply_material(_scene->mMaterials[mesh->mMaterialIndex]);
-  const bool lit = mesh->mNormals != nullptr;
-  if (lit) {
-    glEnable(GL_LIGHTING);
-  } else {
-    glDisable(GL_LIGHTING);
-  }
-  const bool textured = lit && mesh->HasTextureCoords(0);
-  aiMatrix4x4 matrix = part.placement;
-  aiTransposeMatrix4(&matrix);
-  glPushMatrix();
-  glMultMatrixf(&matrix.a1);
-  for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
-    const aiFace& face = mesh->mFaces[f];
-    glBegin(primitive_for(face.mNumIndices));
-    for (unsigned int c = 0; c < face.mNumIndices; ++c) {
-      const unsigned int index = face.mIndices[c];
-      if (mesh->mColors[0]) glColor4fv(&mesh->mColors[0][index].r);
-      if (lit) {
-        glNormal3fv(&mesh->mNormals[index].x);
-        if (textured) glTexCoord2f(mesh->mTextureCoords[0][index].x, 1.0f - mesh->mTextureCoords[0][index].y);
-      }
-      glVertex3fv(&mesh->mVertices[index].x);
-    }
-    glEnd();
-  }
-  glPopMatrix();
 }
 
 bool Model::adjacent(const Model& target) const

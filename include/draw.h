@@ -1,0 +1,16 @@
+#pragma once
+// Drawing meshes from buffers on the GPU: each vertex array is uploaded once, the first time a
+// mesh that uses it is drawn, and each mesh keeps an index buffer of its own.
+
+#include <assimp/scene.h>
+
+namespace Draw {
+
+// Draws the mesh's faces with the current material and matrices: lit when it has normals,
+// textured when it is lit and has texture coordinates, coloured by its vertex colours.
+void mesh(const aiMesh* mesh);
+// Deletes every buffer, for scenes that are about to be released. Makes no GL call when no mesh
+// has been drawn.
+void forget_buffers();
+
+}  // namespace Draw
