@@ -1,5 +1,5 @@
 // Timing program: start-up phases and frame time, the cut, and the adjacency.
-// Usage: morvel_bench [startup|cut|adjacency]... (all three by default), or morvel_bench cut MODEL...
+// Usage: morvel_bench [startup|cut|sdf|adjacency]... (all four by default), or morvel_bench cut MODEL...
 // to cut model files at every level from 0 to 20. The start-up section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
 
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -18,6 +19,8 @@
 #include <assimp/cimport.h>
 
 #include "game.h"
+#include "bare_draw.h"
+#include "sdf.h"
 #include "shapes.h"
 
 namespace {
@@ -50,16 +53,31 @@ void open_window(int* argc, char** argv)
 void startup_section(int* argc, char** argv)
 {
   open_window(argc, argv);
-  printf("== start-up and drawing (one window of 900 x 600, llvmpipe)\n");
-  printf("%10s %10s %10s %10s %14s\n", "triangles", "import ms", "pieces ms", "frame ms", "triangles/s");
+  printf("== start-up and drawing (one window of 900 x 600, llvmpipe); bare = the same triangles from plain\n"
+         "   buffers, no materials\n");
+  printf("%-12s %10s %10s %10s %10s %10s %8s\n", "model", "triangles", "import ms", "pieces ms", "frame ms", "bare ms",
+         "ratio");
+  std::vector<std::pair<std::string, std::string>> models;
   for (unsigned int triangles : {10000u, 100000u, 500000u}) {
-    const std::string path = "/tmp/morvel_bench_blob.obj";
+    const std::string path = "/tmp/morvel_bench_blob_" + std::to_string(triangles) + ".obj";
     write_obj(blob_scene(triangles), path);
+    models.push_back({"blob", path});
+  }
+  const std::string parts = "/tmp/morvel_bench_parts/parts.obj";
+  std::system("mkdir -p /tmp/morvel_bench_parts");
+  std::system(("cp " + std::string(ASSETS) + "/robot/textures/plate.png /tmp/morvel_bench_parts/").c_str());
+  write_textured_parts(64, 2000, "plate.png", parts);
+  models.push_back({"64 parts", parts});
+  for (const auto& [name, path] : models) {
     const aiScene* imported = nullptr;
     const double import = seconds([&] { imported = Util::loadasset(path.c_str()); });
-    forget_pieces();
+    reset_game();
+    scene = imported;
+    face_the_model(imported);
     const double build = seconds([&] { load_model(imported); });
-    const int frames = triangles > 100000 ? 5 : 20;
+    unsigned int drawn = 0;
+    for (unsigned int m = 0; m < imported->mNumMeshes; ++m) drawn += imported->mMeshes[m]->mNumFaces;
+    const int frames = drawn > 100000 ? 10 : 40;
     draw_frame();
     glFinish();
     const double frame = seconds([&] {
@@ -67,8 +85,9 @@ void startup_section(int* argc, char** argv)
                            glFinish();
                          }) /
                          frames;
-    const unsigned int drawn = imported->mMeshes[0]->mNumFaces;
-    printf("%10u %10.1f %10.2f %10.1f %14.0f\n", drawn, import * 1e3, build * 1e3, frame * 1e3, drawn / frame);
+    const double bare = bare_frame_seconds(frames);
+    printf("%-12s %10u %10.1f %10.2f %10.1f %10.1f %8.2f\n", name.c_str(), drawn, import * 1e3, build * 1e3,
+           frame * 1e3, bare * 1e3, frame / bare);
   }
 
   printf("== 255 pieces sharing one vertex array, as a cut leaves them\n");
@@ -215,7 +234,7 @@ void adjacency_section()
 int main(int argc, char** argv)
 {
   std::vector<std::string> sections(argv + 1, argv + argc);
-  if (sections.empty()) sections = {"startup", "cut", "adjacency"};
+  if (sections.empty()) sections = {"startup", "cut", "sdf", "adjacency"};
   if (sections.front() == "cut" && sections.size() > 1) {
     cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
     return 0;
@@ -227,8 +246,10 @@ int main(int argc, char** argv)
       cut_section({});
     } else if (section == "adjacency") {
       adjacency_section();
+    } else if (section == "sdf") {
+      sdf_section();
     } else {
-      fprintf(stderr, "unknown section %s: use startup, cut or adjacency\n", section.c_str());
+      fprintf(stderr, "unknown section %s: use startup, cut, sdf or adjacency\n", section.c_str());
       return 2;
     }
   }

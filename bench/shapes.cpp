@@ -109,3 +109,31 @@ aiScene* split_scene(const aiScene* whole, unsigned int pieces)
   }
   return scene_of(meshes);
 }
+
+void write_textured_parts(unsigned int parts, unsigned int triangles, const std::string& texture, const std::string& path)
+{
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  std::ofstream(folder + "parts.mtl") << "newmtl plate\nKd 1 1 1\nmap_Kd " << texture << "\n";
+  std::ofstream out(path);
+  out << "mtllib parts.mtl\nusemtl plate\n";
+  const aiMesh* mesh = blob_scene(triangles)->mMeshes[0];
+  const unsigned int side = static_cast<unsigned int>(std::ceil(std::sqrt(parts)));
+  for (unsigned int p = 0; p < parts; ++p) {
+    const float dx = 2.5f * (p % side), dy = 2.5f * (p / side);
+    out << "o part" << p << '\n';
+    for (unsigned int v = 0; v < mesh->mNumVertices; ++v) {
+      const aiVector3D& x = mesh->mVertices[v];
+      out << "v " << x.x + dx << ' ' << x.y + dy << ' ' << x.z << '\n';
+      out << "vt " << 0.5f + 0.5f * x.x << ' ' << 0.5f + 0.5f * x.y << '\n';
+    }
+    const unsigned int base = p * mesh->mNumVertices + 1;
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+      out << 'f';
+      for (unsigned int c = 0; c < 3; ++c) {
+        const unsigned int i = base + mesh->mFaces[f].mIndices[c];
+        out << ' ' << i << '/' << i;
+      }
+      out << '\n';
+    }
+  }
+}

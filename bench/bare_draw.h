@@ -1,0 +1,6 @@
+#pragma once
+// The game's pieces (global `pieces` of global `scene`) drawn from plain buffers, as a yardstick
+// for the game's own frame.
+
+// Seconds a frame of the bare draw takes, averaged over `frames` frames.
+double bare_frame_seconds(int frames);

@@ -1,0 +1,60 @@
+// Shape diameters on every core against the library's own single-threaded call.
+
+#include "sdf.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <CGAL/mesh_segmentation.h>
+
+#include "shapes.h"
+#include "util.h"
+
+namespace {
+
+Mesh surface_of(const aiMesh* source)
+{
+  Mesh mesh;
+  for (unsigned int v = 0; v < source->mNumVertices; ++v) {
+    mesh.add_vertex(Point3(source->mVertices[v].x, source->mVertices[v].y, source->mVertices[v].z));
+  }
+  for (unsigned int f = 0; f < source->mNumFaces; ++f) {
+    const unsigned int* i = source->mFaces[f].mIndices;
+    mesh.add_face(Mesh::Vertex_index(i[0]), Mesh::Vertex_index(i[1]), Mesh::Vertex_index(i[2]));
+  }
+  return mesh;
+}
+
+template <class Work>
+double seconds(Work work)
+{
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+void sdf_section()
+{
+  printf("== shape diameters: the library's sdf_values against every core (%u here)\n",
+         std::thread::hardware_concurrency());
+  printf("%8s %6s %12s %12s %9s %6s\n", "faces", "rays", "library s", "all cores s", "speed-up", "same");
+  const double cone = 2.0943951023931953;
+  for (unsigned int triangles : {20000u, 80000u}) {
+    Mesh mesh = surface_of(blob_scene(triangles)->mMeshes[0]);
+    for (std::size_t rays : {6u, 25u}) {
+      auto library = mesh.add_property_map<Mesh::Face_index, double>("f:library", 0).first;
+      auto ours = mesh.add_property_map<Mesh::Face_index, double>("f:ours", 0).first;
+      const double one = seconds([&] { CGAL::sdf_values(mesh, library, cone, rays, true); });
+      const double all = seconds([&] { Util::sdf_values_on_all_cores(mesh, ours, cone, rays); });
+      bool same = true;
+      for (Mesh::Face_index f : mesh.faces()) same = same && library[f] == ours[f];
+      printf("%8zu %6zu %12.3f %12.3f %9.2f %6s\n", static_cast<std::size_t>(mesh.number_of_faces()), rays, one, all,
+             one / all, same ? "yes" : "NO");
+      mesh.remove_property_map(library);
+      mesh.remove_property_map(ours);
+    }
+  }
+}
