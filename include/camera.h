@@ -16,7 +16,8 @@ class Camera {
   aiVector3D target() const { return _position + _target_direction; }
   aiVector3D up() const { return _up_direction; }
 
-  // One step for 'w', 's', 'a', 'd'; returns the displacement (zero for any other key).
+  // One step for 'w', 's', 'a', 'd' along the view, or 'r' and 'f' up and down the world's y
+  // axis; returns the displacement (zero for any other key).
   aiVector3D on_keyboard(int key);
   // Mouse-look by the pointer's offset from the window centre, in pixels.
   void on_mouse(int delta_x, int delta_y);

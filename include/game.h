@@ -51,6 +51,20 @@ struct IdleState {
 };
 extern IdleState idle_state;
 
+// What the HUD shows besides the texts it always shows. Times are on the game clock.
+struct HudState {
+  bool help = false;     // the list of controls
+  bool preview = false;  // the finished model, turning, in the top-right corner
+  aiVector3D preview_centre;  // the model's centre in world units
+  std::string hint;      // how far the last released piece stood from fitting
+  int hint_until = 0;
+  int flash = -1;        // index of the piece that has just absorbed another, -1 for none
+  int flash_until = 0;
+};
+extern HudState hud;
+const int HINT_MS = 3000;
+const int FLASH_MS = 500;
+
 extern CutWorker cut_worker;
 extern int cut_started;  // GLUT elapsed ms when the cut started
 extern int cut_target;   // pieces the cut aims at
@@ -82,6 +96,8 @@ void build_adjacent();
 void absorb_neighbours(int q, int p);
 // The game is won when every group has become one piece.
 bool all_joined();
+// Joins the game needs: pieces less the groups they form.
+int joins_needed();
 
 // The GL state that stays fixed for the whole game.
 void set_fixed_gl_state();
@@ -94,6 +110,8 @@ void render_string(const char* s, float x, float y, float z);
 std::string win_text();
 void idle();
 void onKeyboard(unsigned char key, int x, int y);
+// Shows or hides the finished model in the corner.
+void toggle_preview();
 void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 void onPassiveMouse(int x, int y);

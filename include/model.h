@@ -20,6 +20,12 @@ class Model {
 
   // Draws the piece and writes its id into the stencil buffer where it is nearest.
   void render() const;
+  // Draws the piece's box as a wire frame in the current colour, unlit, writing its id where it
+  // is nearest.
+  void draw_outline() const;
+  // Draws the piece's meshes as they stand in the assembled model, writing nothing but colour
+  // and depth.
+  void render_assembled() const;
   // World position of the piece's centre; the rotation does not move it.
   Point3 center() const;
 
@@ -43,6 +49,9 @@ class Model {
   // True when the centres stand, within tolerance, as in the assembled model. Prints
   // "disp=" and, when the distance matches, "cos=".
   bool mergable(const Model& target) const;
+  // How far, in world units, this piece's centre stands from where it stands beside the target
+  // in the assembled model: the distance between the two centre differences mergable compares.
+  float misplacement(const Model& target) const;
   // Takes over the target's meshes and box; the target is left holding no mesh. The piece stays
   // where it is drawn, although its box, and so the point it turns about, grows.
   void merge(Model& target);
@@ -56,6 +65,7 @@ class Model {
   void draw_wire_box() const;
   void turn_about_center() const;
   void draw_mesh(const Part& part) const;
+  void centre_differences(const Model& target, aiVector3D* origin_diff, aiVector3D* now_diff) const;
 
   aiVector3D _center, _box_min, _box_max;  // own box in scene coordinates
   const aiScene* _scene;                   // not owned

@@ -341,7 +341,12 @@ void absorb_neighbours(int q, int p)
   }
 }
 
+int joins_needed()
+{
+  return static_cast<int>(pieces.size()) - piece_groups;
+}
+
 bool all_joined()
 {
-  return merged == static_cast<int>(pieces.size()) - piece_groups;
+  return merged == joins_needed();
 }

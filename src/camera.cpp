@@ -49,6 +49,8 @@ aiVector3D Camera::on_keyboard(int key)
     case 's': _position -= _target_direction * _speed; break;
     case 'a': _position += Util::cross(_up_direction, _target_direction) * _speed; break;
     case 'd': _position += Util::cross(_target_direction, _up_direction) * _speed; break;
+    case 'r': _position += aiVector3D(0, 1, 0) * _speed; break;
+    case 'f': _position -= aiVector3D(0, 1, 0) * _speed; break;
     default: break;
   }
   return _position - old;

@@ -2,7 +2,11 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <cstring>
 
 #include "game.h"
@@ -63,6 +67,89 @@ float seconds_used()
   return opening_sequence ? seconds - 7 : seconds;
 }
 
+const void* const FONT = GLUT_BITMAP_HELVETICA_18;
+const int LINE = 22;           // pixels from one line of text to the next
+const int HELP_UNTIL = 15000;  // ms of game clock during which the help key is pointed out
+
+int text_width(const std::string& s)
+{
+  return glutBitmapLength(const_cast<void*>(FONT), reinterpret_cast<const unsigned char*>(s.c_str()));
+}
+
+// The colour cycles with the clock, so the text shimmers from frame to frame, but every channel
+// stays at half or more: bright on the dark background in every frame.
+void set_win_colour()
+{
+  const float t = static_cast<float>(sys_time) / 300;
+  const float third = 2.0943951f;
+  glColor3f(0.75f + 0.25f * std::sin(t), 0.75f + 0.25f * std::sin(t + third), 0.75f + 0.25f * std::sin(t + 2 * third));
+}
+
+// The line in the top-left corner: the win, the cut under way, or the help key.
+void draw_top_line()
+{
+  char str[96];
+  if (status == SOLVED) {
+    set_win_colour();
+    render_string(win_text().c_str(), 0, window_height - 20, 0);
+  } else if (status == CUTTING) {
+    snprintf(str, sizeof str, "Cutting the model into %d pieces... %d s", cut_target,
+             (elapsed_time() - cut_started) / 1000);
+    render_string(str, 0, window_height - 20, 0);
+  } else if (!hud.help && sys_time < HELP_UNTIL) {
+    render_string("h: help", 0, window_height - 20, 0);
+  }
+}
+
+// The bottom row: the joins made against those needed on the right, a hint after a miss in the
+// middle.
+void draw_bottom_line()
+{
+  char str[64];
+  const int needed = joins_needed();
+  if (status != CUTTING && needed > 0) {
+    snprintf(str, sizeof str, "Joined %d of %d", merged, needed);
+    render_string(str, static_cast<float>(window_width - text_width(str) - 8), 6, 0);
+  }
+  if (!hud.hint.empty() && sys_time < hud.hint_until) {
+    glColor3f(1, 0.85f, 0.3f);
+    render_string(hud.hint.c_str(), static_cast<float>((window_width - text_width(hud.hint)) / 2), 6, 0);
+  }
+}
+
+const char* const HELP[] = {
+    "Controls",
+    "mouse: look around",
+    "w s a d: walk forward, back, left, right",
+    "r f: rise, sink",
+    "e: grab the piece under the crosshair; e again: let it go",
+    "left drag while holding: turn the piece",
+    "right drag: slide the view",
+    "0: join everything",
+    "p: show or hide the finished model",
+    "h: show or hide this help",
+    "q: quit",
+};
+
+// The controls, on a dark panel in the middle of the window.
+void draw_help()
+{
+  const int lines = static_cast<int>(std::size(HELP));
+  int width = 0;
+  for (const char* line : HELP) width = std::max(width, text_width(line));
+  const int x = (window_width - width) / 2, top = window_height / 2 + lines * LINE / 2;
+  glColor4f(0, 0, 0, 0.75f);
+  glRecti(x - 16, top + 16, x + width + 16, top - lines * LINE - 8);
+  for (int k = 0; k < lines; ++k) {
+    if (k == 0) {
+      glColor3f(1, 0.85f, 0.3f);
+    } else {
+      glColor3f(1, 1, 1);
+    }
+    render_string(HELP[k], static_cast<float>(x), static_cast<float>(top - (k + 1) * LINE), 0);
+  }
+}
+
 void draw_texts()
 {
   char str[64];
@@ -70,20 +157,54 @@ void draw_texts()
   glColor3f(1, 1, 1);
   render_string(str, 0, 6, 0);
   snprintf(str, sizeof str, "Time: %.2f", sys_time / 1000.0);
-  glColor3f(1, 1, 1);
   render_string(str, window_width - 100, window_height - 20, 0);
-  if (status == CUTTING) {
-    snprintf(str, sizeof str, "Cutting the model into %d pieces... %d s", cut_target,
-             (elapsed_time() - cut_started) / 1000);
-    render_string(str, 0, window_height - 20, 0);
-  }
-  if (status != SOLVED) return;
-  // The colour cycles with the clock, so the text shimmers from frame to frame.
-  const float r = static_cast<float>(sys_time & 0xFF) / 256;
-  const float g = static_cast<float>((sys_time >> 8) & 0xFF) / 256;
-  const float b = static_cast<float>((sys_time >> 16) & 0xFF) / 256;
-  glColor3f(r, g, b);
-  render_string(win_text().c_str(), 0, window_height - 20, 0);
+  draw_top_line();
+  glColor3f(1, 1, 1);
+  draw_bottom_line();
+  if (hud.help) draw_help();
+}
+
+// The piece that has just absorbed another, outlined in yellow for a moment.
+void draw_flash()
+{
+  if (hud.flash < 0 || sys_time >= hud.flash_until) return;
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(1, 0.9f, 0.2f);
+  glLineWidth(3);
+  pieces[hud.flash]->draw_outline();
+  glLineWidth(1);
+}
+
+// The finished model, turning slowly, in the top-right corner under the clock. It writes no
+// piece id into the stencil buffer, so the crosshair picks what it picked without it.
+void draw_preview()
+{
+  const int size = window_height / 4;
+  const int x = window_width - size - 8, y = window_height - 28 - size;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, size, size);
+  glViewport(x, y, size, size);
+  glClearColor(0.18f, 0.18f, 0.2f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0.1f, 0.1f, 0.1f, 1);
+  glStencilMask(0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.0, 0.1, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0, 0, -2.2f);
+  glRotatef(static_cast<float>(sys_time % 36000) / 100, 0, 1, 0);
+  glTranslatef(-hud.preview_centre.x, -hud.preview_centre.y, -hud.preview_centre.z);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  for (const Model* piece : pieces) piece->render_assembled();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glStencilMask(0xFF);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, window_width, window_height);
 }
 
 }  // namespace
@@ -112,6 +233,8 @@ void draw_frame()
   set_perspective();
   look_through_camera();
   for (const Model* piece : pieces) piece->render();
+  draw_flash();
+  if (hud.preview && status != CUTTING) draw_preview();
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);

@@ -192,6 +192,25 @@ void Model::render() const
   glPopMatrix();
 }
 
+void Model::draw_outline() const
+{
+  glStencilFunc(GL_ALWAYS, id, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glPushMatrix();
+  glTranslatef(offset.x, offset.y, offset.z);
+  glScalef(scale, scale, scale);
+  draw_wire_box();
+  glPopMatrix();
+}
+
+void Model::render_assembled() const
+{
+  glPushMatrix();
+  glScalef(scale, scale, scale);
+  for (const Part& part : _parts) draw_mesh(part);
+  glPopMatrix();
+}
+
 void Model::draw_wire_box() const
 {
   glPushMatrix();

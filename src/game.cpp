@@ -39,6 +39,7 @@ bool opening_sequence = false;
 int piece_groups = 0;
 int pointed = 0;
 IdleState idle_state;
+HudState hud;
 CutWorker cut_worker;
 int cut_started = 0;
 int cut_target = 0;
@@ -73,6 +74,7 @@ void reset_game()
   camera_rotating = false;
   scene = nullptr;
   idle_state = IdleState();
+  hud = HudState();
 }
 
 unsigned int count_pieces(const aiScene* scene)

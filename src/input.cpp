@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "game.h"
@@ -49,6 +50,31 @@ void grab_piece_at_crosshair()
   arcball.setMode(0);
 }
 
+// In words a player understands: how far the piece stands from fitting the neighbour it comes
+// nearest to fitting. The model's size is 1 in world units.
+void hint_after_miss(int h)
+{
+  float nearest = -1;
+  for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+    if (i == h || !adjacent[i][h]) continue;
+    const float off = pieces[h]->misplacement(*pieces[i]);
+    if (nearest < 0 || off < nearest) nearest = off;
+  }
+  if (nearest < 0) return;
+  const int percent = static_cast<int>(std::lround(100 * nearest));
+  char text[96];
+  snprintf(text, sizeof text, percent <= 20 ? "Almost: %d %% of the model's size too far" : "Not there: %d %% of the model's size away",
+           percent);
+  hud.hint = text;
+  hud.hint_until = sys_time + HINT_MS;
+}
+
+void flash(int piece)
+{
+  hud.flash = piece;
+  hud.flash_until = sys_time + FLASH_MS;
+}
+
 // Joins the released piece into its lowest-indexed aligned neighbour, if any.
 void release_piece()
 {
@@ -64,9 +90,13 @@ void release_piece()
       ++merged;
       pieces[i]->merge(*pieces[h]);
       absorb_neighbours(i, h);
-      break;
+      flash(i);
+      hud.hint.clear();
+      if (status != SOLVED && all_joined()) declare_won();
+      return;
     }
   }
+  hint_after_miss(h);
   if (status != SOLVED && all_joined()) declare_won();
 }
 
@@ -113,13 +143,26 @@ void highlight(int id)
 
 }  // namespace
 
+void toggle_preview()
+{
+  hud.preview = !hud.preview && scene;
+  if (!hud.preview) return;
+  aiVector3D min, max;
+  Util::get_bounding_box(scene, &min, &max);
+  hud.preview_centre = (min + max) * (0.5f * Util::scene_scale(scene));
+}
+
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
 {
   switch (key) {
     case 'w':
     case 's':
     case 'a':
-    case 'd': walk(key); break;
+    case 'd':
+    case 'r':
+    case 'f': walk(key); break;
+    case 'h': hud.help = !hud.help; break;
+    case 'p': toggle_preview(); break;
     case 'q': quit_game(); break;
     case 'e':
       if (!playing()) break;

@@ -98,11 +98,24 @@ double Model::contact_distance() const
   return scale > 0 ? 0.001 / scale : 0;
 }
 
-bool Model::mergable(const Model& target) const
+void Model::centre_differences(const Model& target, aiVector3D* origin_diff, aiVector3D* now_diff) const
 {
   const float s = scale;
-  const aiVector3D origin_diff = _center * s - target._center * s;
-  const aiVector3D now_diff = (offset + _center * s) - (target.offset + target._center * s);
+  *origin_diff = _center * s - target._center * s;
+  *now_diff = (offset + _center * s) - (target.offset + target._center * s);
+}
+
+float Model::misplacement(const Model& target) const
+{
+  aiVector3D origin_diff, now_diff;
+  centre_differences(target, &origin_diff, &now_diff);
+  return (now_diff - origin_diff).Length();
+}
+
+bool Model::mergable(const Model& target) const
+{
+  aiVector3D origin_diff, now_diff;
+  centre_differences(target, &origin_diff, &now_diff);
   const double disp = origin_diff.SquareLength() - now_diff.SquareLength();
   printf("disp=%.2lf\n", disp);
   if (std::fabs(disp) > 0.1) return false;
