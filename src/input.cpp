@@ -63,8 +63,7 @@ void hint_after_miss(int h)
   if (nearest < 0) return;
   const int percent = static_cast<int>(std::lround(100 * nearest));
   char text[96];
-  snprintf(text, sizeof text, percent <= 20 ? "Almost: %d %% of the model's size too far" : "Not there: %d %% of the model's size away",
-           percent);
+  snprintf(text, sizeof text, "Missed by %d %% of the model's size", percent);
   hud.hint = text;
   hud.hint_until = sys_time + HINT_MS;
 }

@@ -97,9 +97,15 @@ shows_model() {
   [ "$(model_pixels "$1" 150x150+0+200)" -lt 50 ] && [ "$(model_pixels "$1")" -gt 5000 ]
 }
 
+# win_text_pixels SHOT: text pixels in the top-left corner where the win text runs on past the
+# short line pointing out the help key.
+win_text_pixels() {
+  model_pixels "$1" 180x25+80+0
+}
+
 # shows_win_text SHOT: the top-left corner shows the win text.
 shows_win_text() {
-  [ "$(model_pixels "$1" 260x25+0+0)" -gt 100 ]
+  [ "$(win_text_pixels "$1")" -gt 100 ]
 }
 
 # changed_from OLD N REGION SHOT: more than N pixels of REGION differ between OLD and SHOT.

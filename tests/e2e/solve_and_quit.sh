@@ -30,7 +30,7 @@ wait_for_line "Number of segments: 14"
 shot_when solve_assembled shows_model
 play_has_begun "$SHOT"
 before=$SHOT
-[ "$(model_pixels "$before" 260x25+0+0)" -lt 20 ] || fail "a win text before solving"
+[ "$(win_text_pixels "$before")" -lt 20 ] || fail "a win text before solving"
 xdotool key --window "$WID" 0 2>/dev/null
 shot_when solve_after shows_win_text
 after=$SHOT

@@ -264,17 +264,35 @@ TEST_F(Frame, TextsStandInTheirCorners)
   draw_frame();
   EXPECT_TRUE(white_in(0, 0, 100, 30));
   EXPECT_TRUE(white_in(window_width - 100, window_height - 30, window_width, window_height));
-  EXPECT_FALSE(white_in(0, window_height - 30, 200, window_height));
-  status = SOLVED;
-  sys_time = 100;  // a colour well away from the background
+  // The help key is pointed out at the start of a game, and no longer once play is under way.
+  EXPECT_TRUE(white_in(0, window_height - 30, 80, window_height));
+  sys_time = 20000;
   draw_frame();
-  bool win_text = false;
-  for (int x = 0; x < 200 && !win_text; ++x) {
-    for (int y = window_height - 30; y < window_height && !win_text; ++y) {
-      win_text = !is_background(pixel_color(x, y));
+  EXPECT_FALSE(white_in(0, window_height - 30, 200, window_height));
+}
+
+// Pixels of a region whose channels are all at least `floor`.
+int pixels_at_least(int floor, int x0, int y0, int x1, int y1)
+{
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto c = pixel_color(x, y);
+      count += c[0] >= floor && c[1] >= floor && c[2] >= floor ? 1 : 0;
     }
   }
-  EXPECT_TRUE(win_text);
+  return count;
+}
+
+TEST_F(Frame, WinTextIsBrightWhateverTheClock)
+{
+  status = SOLVED;
+  for (int clock : {0, 255, 256, 1000, 65536, 123457, 7000000}) {
+    sys_time = clock;
+    draw_frame();
+    // Every channel of the text's colour at half or more, far above the background's tenth.
+    EXPECT_GT(pixels_at_least(128, 0, window_height - 30, 260, window_height), 100) << "clock " << clock;
+  }
 }
 
 TEST_F(Frame, WinTextCountsPlayTime)

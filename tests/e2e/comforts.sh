@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The robot, played with real keys: the help overlay, the finished model in the corner, and the
+# hint after a piece let go away from its place. Screenshots are kept as artefacts.
+source "$(dirname "$0")/lib.sh"
+
+start_game "$ASSETS/robot/robot.gltf"
+shot_when comforts_start shows_model
+start=$SHOT
+cp "$start" "$WORK/start.png"
+start=$WORK/start.png
+
+key h
+help=$(shot comforts_help)
+[ "$(changed_pixels "$start" "$help" 300x200+300+200)" -gt 5000 ] || fail "h showed no help over the middle"
+key h
+plain=$(shot comforts_help_gone)
+[ "$(changed_pixels "$help" "$plain" 300x200+300+200)" -gt 5000 ] || fail "the help stayed after h again"
+cp "$plain" "$WORK/plain.png"
+key p
+preview=$(shot comforts_preview)
+[ "$(changed_pixels "$WORK/plain.png" "$preview" 150x150+742+28)" -gt 5000 ] || fail "p showed no model in the corner"
+
+# Grab the torso, carry it off to the right and let go: no join, a hint instead.
+key e d d d d d e
+hint=$(shot comforts_hint)
+[ "$(model_pixels "$hint" 400x28+250+572)" -gt 100 ] || fail "no hint after a miss"
+grep -q "^cos=1.00$" "$WORK/out" && fail "a piece carried away was joined"
+quit_game
+echo "PASS"

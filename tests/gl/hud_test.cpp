@@ -1,0 +1,191 @@
+// What the HUD tells the player: joins made, a hint after a miss, the finished model in a corner,
+// the controls; and raising and lowering a held piece.
+
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <array>
+#include <vector>
+
+#include "fixtures.h"
+#include "game.h"
+#include "gl_window.h"
+
+namespace {
+
+class Hud : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    reset_game();
+    reshape(900, 600);
+    camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+    camera.on_mouse(0, 0);
+    // left | middle | right, touching; the crosshair falls on the middle box (id 2).
+    aiNode* root = make_node("root", {});
+    add_child(root, make_node("left", {0}));
+    add_child(root, make_node("middle", {1}));
+    add_child(root, make_node("right", {2}));
+    scene_ = make_scene(root, {box_mesh({-1.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}),
+                               box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}),
+                               box_mesh({0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f})});
+    scene = scene_.get();
+    load_model(scene);
+    build_adjacent();
+    // Well into play: the help key is no longer pointed out.
+    sys_time = 20000;
+  }
+
+  void press(unsigned char key)
+  {
+    draw_frame();
+    ::testing::internal::CaptureStdout();
+    onKeyboard(key, 0, 0);
+    ::testing::internal::GetCapturedStdout();
+  }
+
+  // Pixels of a window region that are not the background.
+  int drawn_in(int x0, int y0, int x1, int y1)
+  {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) count += is_background(pixel_color(x, y)) ? 0 : 1;
+    }
+    return count;
+  }
+
+  int progress_pixels() { return drawn_in(window_width - 160, 0, window_width, 28); }
+  std::vector<std::array<int, 3>> progress_line()
+  {
+    std::vector<std::array<int, 3>> line;
+    for (int y = 0; y < 28; ++y) {
+      for (int x = window_width - 160; x < window_width; ++x) line.push_back(pixel_color(x, y));
+    }
+    return line;
+  }
+  int hint_pixels() { return drawn_in(250, 0, 650, 28); }
+  int preview_pixels() { return drawn_in(window_width - 160, window_height - 180, window_width - 8, window_height - 30); }
+
+  std::unique_ptr<aiScene> scene_;
+};
+
+TEST_F(Hud, ProgressCountsTheJoinsAfterEachJoinAndTheSolveKey)
+{
+  draw_frame();
+  EXPECT_GT(progress_pixels(), 20);
+  const auto none = progress_line();
+  EXPECT_EQ(joins_needed(), 2);
+  press('e');
+  press('e');
+  ASSERT_EQ(merged, 1);
+  // The absorber flashes for half a second: its outline is drawn in yellow.
+  EXPECT_EQ(hud.flash, 0);
+  EXPECT_EQ(hud.flash_until, sys_time + FLASH_MS);
+  draw_frame();
+  const auto one = progress_line();
+  EXPECT_NE(one, none);
+  sys_time += FLASH_MS;
+  press('0');
+  ASSERT_EQ(merged, 2);
+  draw_frame();
+  const auto two = progress_line();
+  EXPECT_NE(two, one);
+  EXPECT_NE(two, none);
+}
+
+TEST_F(Hud, AJoinFlashesTheAbsorbersOutline)
+{
+  auto yellow = [this] {
+    int count = 0;
+    for (int y = 100; y < 500; ++y) {
+      for (int x = 200; x < 700; ++x) {
+        const auto c = pixel_color(x, y);
+        count += c[0] > 200 && c[1] > 180 && c[2] < 120 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  draw_frame();
+  EXPECT_EQ(yellow(), 0);
+  press('e');
+  press('e');
+  ASSERT_EQ(merged, 1);
+  draw_frame();
+  EXPECT_GT(yellow(), 100);
+  sys_time += FLASH_MS;
+  draw_frame();
+  EXPECT_EQ(yellow(), 0);
+}
+
+TEST_F(Hud, AMissShowsHowFarThePieceIsForThreeSeconds)
+{
+  draw_frame();
+  EXPECT_EQ(hint_pixels(), 0);
+  press('e');
+  ASSERT_EQ(grab, 2);
+  for (int step = 0; step < 4; ++step) press('w');
+  press('e');
+  ASSERT_EQ(merged, 0);
+  // Four steps of 0.1 towards the camera, in a world where the model's size is 1.
+  EXPECT_EQ(hud.hint, "Missed by 40 % of the model's size");
+  draw_frame();
+  EXPECT_GT(hint_pixels(), 50);
+  sys_time += HINT_MS - 1;
+  draw_frame();
+  EXPECT_GT(hint_pixels(), 50);
+  sys_time += 1;
+  draw_frame();
+  EXPECT_EQ(hint_pixels(), 0);
+}
+
+TEST_F(Hud, PreviewComesAndGoesAndNeverChangesWhatIsPicked)
+{
+  draw_frame();
+  EXPECT_EQ(preview_pixels(), 0);
+  const std::vector<GLubyte> stencil = stencil_values();
+  press('p');
+  ASSERT_TRUE(hud.preview);
+  draw_frame();
+  EXPECT_GT(preview_pixels(), 5000);
+  EXPECT_TRUE(stencil_values() == stencil) << "the preview wrote into the stencil buffer";
+  EXPECT_EQ(Util::inspect(window_width / 2, window_height / 2), 2);
+  press('p');
+  draw_frame();
+  EXPECT_EQ(preview_pixels(), 0);
+}
+
+TEST_F(Hud, HelpListsTheControlsUntilAskedAgain)
+{
+  // The middle box fills the centre; the help panel darkens it.
+  draw_frame();
+  const auto plain = pixel_color(window_width / 2, window_height / 2 + 40);
+  press('h');
+  draw_frame();
+  const auto helped = pixel_color(window_width / 2, window_height / 2 + 40);
+  EXPECT_LT(helped[0] + helped[1] + helped[2], plain[0] + plain[1] + plain[2]);
+  EXPECT_GT(drawn_in(window_width / 2 - 200, window_height / 2 - 100, window_width / 2 + 200, window_height / 2 + 100),
+            1000);
+  press('h');
+  draw_frame();
+  EXPECT_EQ(pixel_color(window_width / 2, window_height / 2 + 40), plain);
+}
+
+TEST_F(Hud, RiseAndSinkCarryTheHeldPieceByOneStep)
+{
+  press('e');
+  ASSERT_EQ(grab, 2);
+  const aiVector3D eye = camera.position();
+  press('r');
+  EXPECT_NEAR(camera.position().y - eye.y, 0.1f, 1e-6);
+  EXPECT_EQ(camera.position().x, eye.x);
+  EXPECT_EQ(camera.position().z, eye.z);
+  EXPECT_NEAR(pieces[1]->offset.y, 0.1f, 1e-6);
+  press('f');
+  press('f');
+  EXPECT_NEAR(camera.position().y - eye.y, -0.1f, 1e-6);
+  EXPECT_NEAR(pieces[1]->offset.y, -0.1f, 1e-6);
+  EXPECT_EQ(pieces[0]->offset, aiVector3D(0, 0, 0));
+}
+
+}  // namespace
