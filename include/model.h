@@ -39,6 +39,7 @@ class Model {
   struct Part {
     unsigned int mesh;
     aiMatrix4x4 placement;
+    unsigned long order;  // parts are drawn in the order they were built, whichever piece holds them
   };
 
   // True when the two pieces hold a common mesh, or when their surfaces, where the model puts

@@ -56,7 +56,10 @@ Model::Model(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, fl
 {
   // The node's own matrix places its meshes as the author did; the box below uses it too.
   const aiMatrix4x4 placement = transform * node->mTransformation;
-  for (unsigned int k = 0; k < node->mNumMeshes; ++k) _parts.push_back({node->mMeshes[k], placement});
+  // Coinciding surfaces of different parts show whichever is drawn first: joins must not change
+  // which, so every part keeps its place in the drawing order of the whole model.
+  static unsigned long next_order = 0;
+  for (unsigned int k = 0; k < node->mNumMeshes; ++k) _parts.push_back({node->mMeshes[k], placement, next_order++});
   _box_min = EMPTY_BOX_MIN;
   _box_max = EMPTY_BOX_MAX;
   Util::get_bounding_box_for_node(scene, node, &_box_min, &_box_max, &transform);
@@ -136,6 +139,7 @@ void Model::merge(Model& target)
     });
     if (!held) _parts.push_back(part);
   }
+  std::stable_sort(_parts.begin(), _parts.end(), [](const Part& a, const Part& b) { return a.order < b.order; });
   target._parts.clear();
   const aiVector3D old_center = _center;
   _box_max = aiVector3D(std::max(_box_max.x, target._box_max.x), std::max(_box_max.y, target._box_max.y),
