@@ -48,14 +48,7 @@ void draw(const std::vector<Buffers>& buffers)
   glEnable(GL_LIGHT0);
   glEnable(GL_DEPTH_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, static_cast<double>(window_width) / window_height, 1.0, 1000.0);
-  glViewport(0, 0, window_width, window_height);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  const aiVector3D eye = camera.position(), target = camera.target(), up = camera.up();
-  gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+  set_view();
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   size_t k = 0;

@@ -13,19 +13,6 @@
 
 namespace {
 
-Mesh surface_of(const aiMesh* source)
-{
-  Mesh mesh;
-  for (unsigned int v = 0; v < source->mNumVertices; ++v) {
-    mesh.add_vertex(Point3(source->mVertices[v].x, source->mVertices[v].y, source->mVertices[v].z));
-  }
-  for (unsigned int f = 0; f < source->mNumFaces; ++f) {
-    const unsigned int* i = source->mFaces[f].mIndices;
-    mesh.add_face(Mesh::Vertex_index(i[0]), Mesh::Vertex_index(i[1]), Mesh::Vertex_index(i[2]));
-  }
-  return mesh;
-}
-
 template <class Work>
 double seconds(Work work)
 {
@@ -43,7 +30,7 @@ void sdf_section()
   printf("%8s %6s %12s %12s %9s %6s\n", "faces", "rays", "library s", "all cores s", "speed-up", "same");
   const double cone = 2.0943951023931953;
   for (unsigned int triangles : {20000u, 80000u}) {
-    Mesh mesh = surface_of(blob_scene(triangles)->mMeshes[0]);
+    Mesh mesh = Util::surface_of(blob_scene(triangles)->mMeshes[0]);
     for (std::size_t rays : {6u, 25u}) {
       auto library = mesh.add_property_map<Mesh::Face_index, double>("f:library", 0).first;
       auto ours = mesh.add_property_map<Mesh::Face_index, double>("f:ours", 0).first;

@@ -103,6 +103,8 @@ int joins_needed();
 void set_fixed_gl_state();
 void reshape(int width, int height);
 void display();
+// The projection and the camera's view, over the whole window.
+void set_view();
 // Everything display() draws, without the swap: tests read the frame back from here.
 void draw_frame();
 void render_string(const char* s, float x, float y, float z);

@@ -63,6 +63,8 @@ class Model {
   bool holds_any_mesh() const { return !_parts.empty(); }
 
  private:
+  // Pushes the matrix that moves and scales the piece, and has it write its id in the stencil.
+  void push_placement() const;
   void draw_wire_box() const;
   void turn_about_center() const;
   void draw_mesh(const Part& part) const;

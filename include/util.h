@@ -62,6 +62,9 @@ struct CutTimes {
   double total = 0;
 };
 const CutTimes& last_cut_times();
+// The surface the cut works on: the mesh's triangles of some area, corners welded by position,
+// less those that would not keep it manifold.
+Mesh surface_of(const aiMesh* source);
 // The library's shape diameter of every face (smoothed and normalised, as its sdf_values gives
 // them), computed on every core.
 void sdf_values_on_all_cores(const Mesh& mesh, Mesh::Property_map<Mesh::Face_index, double> sdf, double cone_angle,

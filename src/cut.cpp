@@ -601,6 +601,13 @@ aiScene* cut_scene(const aiScene* scene, int level)
 
 namespace Util {
 
+Mesh surface_of(const aiMesh* source)
+{
+  Surface surface;
+  build_surface(source, surface);
+  return surface.mesh;
+}
+
 void sdf_values_on_all_cores(const Mesh& mesh, Mesh::Property_map<Mesh::Face_index, double> sdf, double cone_angle,
                              std::size_t rays)
 {

@@ -209,6 +209,12 @@ void draw_preview()
 
 }  // namespace
 
+void set_view()
+{
+  set_perspective();
+  look_through_camera();
+}
+
 std::string win_text()
 {
   char str[64];
@@ -230,8 +236,7 @@ void draw_frame()
   glEnable(GL_LIGHT0);
   glEnable(GL_DEPTH_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  set_perspective();
-  look_through_camera();
+  set_view();
   for (const Model* piece : pieces) piece->render();
   draw_flash();
   if (hud.preview && status != CUTTING) draw_preview();

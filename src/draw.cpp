@@ -181,11 +181,7 @@ void forget_buffers()
 
 void Model::render() const
 {
-  glStencilFunc(GL_ALWAYS, id, 0xFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  glPushMatrix();
-  glTranslatef(offset.x, offset.y, offset.z);
-  glScalef(scale, scale, scale);
+  push_placement();
   if (selected) draw_wire_box();
   turn_about_center();
   for (const Part& part : _parts) draw_mesh(part);
@@ -194,13 +190,18 @@ void Model::render() const
 
 void Model::draw_outline() const
 {
+  push_placement();
+  draw_wire_box();
+  glPopMatrix();
+}
+
+void Model::push_placement() const
+{
   glStencilFunc(GL_ALWAYS, id, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glPushMatrix();
   glTranslatef(offset.x, offset.y, offset.z);
   glScalef(scale, scale, scale);
-  draw_wire_box();
-  glPopMatrix();
 }
 
 void Model::render_assembled() const

@@ -222,8 +222,8 @@ void start_cut(const aiScene* imported, int level)
 void finish_cut()
 {
   const aiScene* cut = cut_worker.collect();
-  if (!cut || !playable(cut)) exit(-1);
   clear_pieces();
+  if (!cut || !playable(cut)) exit(-1);
   scene = cut;
   face_the_model(cut);
   load_model(cut);

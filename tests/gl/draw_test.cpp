@@ -48,14 +48,7 @@ void draw_assembled_the_old_way()
   glEnable(GL_LIGHT0);
   glEnable(GL_DEPTH_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, static_cast<double>(window_width) / window_height, 1.0, 1000.0);
-  glViewport(0, 0, window_width, window_height);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  const aiVector3D eye = camera.position(), target = camera.target(), up = camera.up();
-  gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+  set_view();
   for (const Model* piece : pieces) {
     glStencilFunc(GL_ALWAYS, piece->id, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);

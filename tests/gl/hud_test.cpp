@@ -11,38 +11,18 @@
 #include "fixtures.h"
 #include "game.h"
 #include "gl_window.h"
+#include "row_of_boxes.h"
 
 namespace {
 
-class Hud : public ::testing::Test {
+class Hud : public RowOfBoxes {
  protected:
   void SetUp() override
   {
-    reset_game();
-    reshape(900, 600);
-    camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
-    camera.on_mouse(0, 0);
-    // left | middle | right, touching; the crosshair falls on the middle box (id 2).
-    aiNode* root = make_node("root", {});
-    add_child(root, make_node("left", {0}));
-    add_child(root, make_node("middle", {1}));
-    add_child(root, make_node("right", {2}));
-    scene_ = make_scene(root, {box_mesh({-1.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}),
-                               box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}),
-                               box_mesh({0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f})});
-    scene = scene_.get();
-    load_model(scene);
-    build_adjacent();
+    RowOfBoxes::SetUp();
+    load_row();
     // Well into play: the help key is no longer pointed out.
     sys_time = 20000;
-  }
-
-  void press(unsigned char key)
-  {
-    draw_frame();
-    ::testing::internal::CaptureStdout();
-    onKeyboard(key, 0, 0);
-    ::testing::internal::GetCapturedStdout();
   }
 
   // Pixels of a window region that are not the background.
@@ -67,7 +47,6 @@ class Hud : public ::testing::Test {
   int hint_pixels() { return drawn_in(250, 0, 650, 28); }
   int preview_pixels() { return drawn_in(window_width - 160, window_height - 180, window_width - 8, window_height - 30); }
 
-  std::unique_ptr<aiScene> scene_;
 };
 
 TEST_F(Hud, ProgressCountsTheJoinsAfterEachJoinAndTheSolveKey)

@@ -10,24 +10,11 @@
 
 namespace {
 
-Mesh surface_of(const aiMesh* source)
-{
-  Mesh mesh;
-  for (unsigned int v = 0; v < source->mNumVertices; ++v) {
-    mesh.add_vertex(Point3(source->mVertices[v].x, source->mVertices[v].y, source->mVertices[v].z));
-  }
-  for (unsigned int f = 0; f < source->mNumFaces; ++f) {
-    const unsigned int* i = source->mFaces[f].mIndices;
-    mesh.add_face(Mesh::Vertex_index(i[0]), Mesh::Vertex_index(i[1]), Mesh::Vertex_index(i[2]));
-  }
-  return mesh;
-}
-
 TEST(ShapeDiameters, EveryCoreGivesExactlyTheLibrarysValues)
 {
   const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), 0x379ECB);
   ASSERT_NE(figure, nullptr);
-  Mesh mesh = surface_of(figure->mMeshes[0]);
+  Mesh mesh = Util::surface_of(figure->mMeshes[0]);
   aiReleaseImport(figure);
   ASSERT_GT(mesh.number_of_faces(), 8000u);
   for (std::size_t rays : {6u, 25u}) {
