@@ -29,7 +29,8 @@ Buffers upload(const aiMesh* mesh)
   }
   std::vector<GLuint> indices;
   for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
-    if (mesh->mFaces[f].mNumIndices == 3) indices.insert(indices.end(), mesh->mFaces[f].mIndices, mesh->mFaces[f].mIndices + 3);
+    if (mesh->mFaces[f].mNumIndices == 3)
+      indices.insert(indices.end(), mesh->mFaces[f].mIndices, mesh->mFaces[f].mIndices + 3);
   }
   Buffers b;
   glGenBuffers(1, &b.vertices);

@@ -18,8 +18,8 @@
 #include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
-#include "game.h"
 #include "bare_draw.h"
+#include "game.h"
 #include "sdf.h"
 #include "shapes.h"
 
@@ -53,8 +53,9 @@ void open_window(int* argc, char** argv)
 void startup_section(int* argc, char** argv)
 {
   open_window(argc, argv);
-  printf("== start-up and drawing (one window of 900 x 600, llvmpipe); bare = the same triangles from plain\n"
-         "   buffers, no materials\n");
+  printf(
+      "== start-up and drawing (one window of 900 x 600, llvmpipe); bare = the same triangles from plain\n"
+      "   buffers, no materials\n");
   printf("%-12s %10s %10s %10s %10s %10s %8s\n", "model", "triangles", "import ms", "pieces ms", "frame ms", "bare ms",
          "ratio");
   std::vector<std::pair<std::string, std::string>> models;
@@ -157,8 +158,13 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
     const Util::CutTimes& t = Util::last_cut_times();
     unsigned int faces = 0;
     for (unsigned int i = 0; i < cut->mNumMeshes; ++i) faces += cut->mMeshes[i]->mNumFaces;
-    const CutFigures figures{faces, cut->mNumMeshes, t.total, t.sdf, t.segmentation,
-                             after.ru_maxrss - before.ru_maxrss, smallest_share(cut)};
+    const CutFigures figures{faces,
+                             cut->mNumMeshes,
+                             t.total,
+                             t.sdf,
+                             t.segmentation,
+                             after.ru_maxrss - before.ru_maxrss,
+                             smallest_share(cut)};
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);
   }
@@ -180,13 +186,15 @@ void print_cut(const char* name, int level, const CutFigures& f)
 // Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
 void cut_section(const std::vector<std::string>& models)
 {
-  printf("== the cut (seconds; smallest = the smallest piece's area over the mean piece's; ours = everything\n"
-         "   but the library's two steps)\n");
-  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest",
-         "total", "sdf", "segment", "ours", "ours %", "peak MB");
+  printf(
+      "== the cut (seconds; smallest = the smallest piece's area over the mean piece's; ours = everything\n"
+      "   but the library's two steps)\n");
+  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest", "total",
+         "sdf", "segment", "ours", "ours %", "peak MB");
   std::vector<std::pair<std::string, std::function<const aiScene*()>>> sources;
   for (const std::string& path : models) {
-    sources.push_back({path.substr(path.find_last_of('/') + 1), [path] { return aiImportFile(path.c_str(), 0x379ECB); }});
+    sources.push_back(
+        {path.substr(path.find_last_of('/') + 1), [path] { return aiImportFile(path.c_str(), 0x379ECB); }});
   }
   if (models.empty()) {
     for (unsigned int triangles : {5000u, 20000u, 80000u}) {

@@ -110,7 +110,8 @@ aiScene* split_scene(const aiScene* whole, unsigned int pieces)
   return scene_of(meshes);
 }
 
-void write_textured_parts(unsigned int parts, unsigned int triangles, const std::string& texture, const std::string& path)
+void write_textured_parts(unsigned int parts, unsigned int triangles, const std::string& texture,
+                          const std::string& path)
 {
   const std::string folder = path.substr(0, path.find_last_of('/') + 1);
   std::ofstream(folder + "parts.mtl") << "newmtl plate\nKd 1 1 1\nmap_Kd " << texture << "\n";

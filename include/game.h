@@ -53,12 +53,12 @@ extern IdleState idle_state;
 
 // What the HUD shows besides the texts it always shows. Times are on the game clock.
 struct HudState {
-  bool help = false;     // the list of controls
-  bool preview = false;  // the finished model, turning, in the top-right corner
+  bool help = false;          // the list of controls
+  bool preview = false;       // the finished model, turning, in the top-right corner
   aiVector3D preview_centre;  // the model's centre in world units
-  std::string hint;      // how far the last released piece stood from fitting
+  std::string hint;           // how far the last released piece stood from fitting
   int hint_until = 0;
-  int flash = -1;        // index of the piece that has just absorbed another, -1 for none
+  int flash = -1;  // index of the piece that has just absorbed another, -1 for none
   int flash_until = 0;
 };
 extern HudState hud;

@@ -78,7 +78,8 @@ void add_placed_faces(const aiMesh* mesh, const aiMatrix4x4& placement, std::vec
       continue;
     }
     for (unsigned int k = 1; k + 1 < n; ++k) {
-      faces.push_back(face_through({first, to_point(corner(face.mIndices[k])), to_point(corner(face.mIndices[k + 1]))}, 3));
+      faces.push_back(
+          face_through({first, to_point(corner(face.mIndices[k])), to_point(corner(face.mIndices[k + 1]))}, 3));
     }
   }
 }
@@ -174,9 +175,10 @@ void link_shared_positions(const std::vector<PieceFace>& faces)
   std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
     return std::tie(a.position, a.piece) < std::tie(b.position, b.piece);
   });
-  corners.erase(std::unique(corners.begin(), corners.end(),
-                            [](const Corner& a, const Corner& b) { return a.position == b.position && a.piece == b.piece; }),
-                corners.end());
+  corners.erase(
+      std::unique(corners.begin(), corners.end(),
+                  [](const Corner& a, const Corner& b) { return a.position == b.position && a.piece == b.piece; }),
+      corners.end());
   for (size_t begin = 0; begin < corners.size();) {
     size_t end = begin + 1;
     while (end < corners.size() && corners[end].position == corners[begin].position) ++end;
@@ -222,7 +224,7 @@ class Grid {
   }
 
  private:
-  static constexpr double CELLS = 64;            // cells along the model's largest extent
+  static constexpr double CELLS = 64;             // cells along the model's largest extent
   static constexpr std::uint64_t SPAN = 1 << 20;  // more indices than any axis can have
 
   std::uint64_t index(double coordinate, int axis) const
@@ -301,7 +303,8 @@ int count_groups()
 std::vector<PlacedFace> placed_faces(const Model& piece)
 {
   std::vector<PlacedFace> faces;
-  for (const Model::Part& part : piece.parts()) add_placed_faces(piece.scene()->mMeshes[part.mesh], part.placement, faces);
+  for (const Model::Part& part : piece.parts())
+    add_placed_faces(piece.scene()->mMeshes[part.mesh], part.placement, faces);
   return faces;
 }
 

@@ -286,8 +286,8 @@ class Segments {
     const std::vector<std::size_t>& faces = _faces[s];
     const std::size_t samples = std::min<std::size_t>(faces.size(), 8);
     for (std::size_t k = 0; k < samples; ++k) {
-      const auto found = _nearest->nearest(faces[k * faces.size() / samples],
-                                           [this, s](std::size_t f) { return _label[f] != s; });
+      const auto found =
+          _nearest->nearest(faces[k * faces.size() / samples], [this, s](std::size_t f) { return _label[f] != s; });
       if (found.second < best.second) best = found;
     }
     return best.first == NearestFaces::NONE ? NONE : _label[best.first];
@@ -430,10 +430,10 @@ class Segments {
   static constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
 
   const Mesh& _mesh;
-  const std::vector<double>& _sdf;  // per face; empty when the shape gave no diameters
-  std::vector<std::size_t> _label;  // per face
-  std::vector<double> _area;        // per face
-  std::vector<Point3> _centre;      // per face
+  const std::vector<double>& _sdf;               // per face; empty when the shape gave no diameters
+  std::vector<std::size_t> _label;               // per face
+  std::vector<double> _area;                     // per face
+  std::vector<Point3> _centre;                   // per face
   std::vector<std::vector<std::size_t>> _faces;  // per segment, in face order
   std::vector<double> _size;                     // per segment: its area
   std::vector<std::unordered_map<std::size_t, std::size_t>> _border;  // per segment: edges shared

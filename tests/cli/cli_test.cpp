@@ -47,8 +47,8 @@ Outcome outcome(int raw, const std::string& dir)
 Outcome run_morvel(const std::vector<std::string>& args, const std::string& environment = "")
 {
   const std::string dir = scratch_dir("cli_run");
-  const std::string command = environment + " timeout 60 " + command_line(args) + " > " + quoted(dir + "/out") +
-                              " 2> " + quoted(dir + "/err");
+  const std::string command =
+      environment + " timeout 60 " + command_line(args) + " > " + quoted(dir + "/out") + " 2> " + quoted(dir + "/err");
   return outcome(std::system(command.c_str()), dir);
 }
 
@@ -56,8 +56,8 @@ Outcome run_morvel(const std::vector<std::string>& args, const std::string& envi
 Outcome play_until_quit(const std::vector<std::string>& args, const std::string& text)
 {
   const std::string dir = scratch_dir("cli_run");
-  const std::string command = quoted(std::string(CLI_DIR) + "/play_until_quit.sh") + " " + quoted(dir + "/out") +
-                              " " + quoted(dir + "/err") + " " + quoted(text) + " " + command_line(args);
+  const std::string command = quoted(std::string(CLI_DIR) + "/play_until_quit.sh") + " " + quoted(dir + "/out") + " " +
+                              quoted(dir + "/err") + " " + quoted(text) + " " + command_line(args);
   return outcome(std::system(command.c_str()), dir);
 }
 
@@ -111,7 +111,9 @@ TEST(CommandLine, FilesThatCannotBePlayedFailCleanly)
        "error"},
       {"more than 255 pieces", {fixture("crowd.obj", many_objects(300))}, "at most 255"},
       {"a negative level", {std::string(ASSETS) + "/figure.obj", "-1"}, "level"},
-      {"a level beyond the whole numbers' range", {std::string(ASSETS) + "/figure.obj", "99999999999999"}, "out of range"},
+      {"a level beyond the whole numbers' range",
+       {std::string(ASSETS) + "/figure.obj", "99999999999999"},
+       "out of range"},
       {"a negative level beyond the range", {std::string(ASSETS) + "/figure.obj", "-99999999999999"}, "out of range"},
       {"lines only, cut", {fixture("lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"), "2"}, "No Mesh Found"},
       {"points only, cut", {fixture("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n"), "0"}, "No Mesh Found"},

@@ -24,7 +24,8 @@ aiMesh* ball(unsigned int n)
       const double theta = M_PI * ring / n, phi = M_PI * step / n;
       const double r = 1 + 0.3 * std::sin(3 * theta) * std::cos(2 * phi);
       vertices.emplace_back(static_cast<float>(r * std::sin(theta) * std::cos(phi)),
-                            static_cast<float>(r * std::cos(theta)), static_cast<float>(r * std::sin(theta) * std::sin(phi)));
+                            static_cast<float>(r * std::cos(theta)),
+                            static_cast<float>(r * std::sin(theta) * std::sin(phi)));
     }
   }
   for (unsigned int step = 0; step < 2 * n; ++step) {

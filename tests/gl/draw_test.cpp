@@ -103,9 +103,9 @@ std::string two_colour_quad()
 {
   const std::string dir = scratch_dir("two_colour_quad");
   std::string tga(18, '\0');
-  tga[2] = 2;                                   // uncompressed true colour
-  tga[12] = 8, tga[14] = 8, tga[16] = 24;       // 8 x 8, 24 bits
-  tga[17] = 0x20;                               // top row first
+  tga[2] = 2;                              // uncompressed true colour
+  tga[12] = 8, tga[14] = 8, tga[16] = 24;  // 8 x 8, 24 bits
+  tga[17] = 0x20;                          // top row first
   for (int row = 0; row < 8; ++row) {
     for (int column = 0; column < 8; ++column) tga += row < 4 ? std::string("\0\0\xff", 3) : std::string("\xff\0\0", 3);
   }
@@ -172,7 +172,7 @@ TEST(Buffers, PointsLinesColoursAndWireframesAsBefore)
   aiNode* root = make_node("root", {});
   for (unsigned int m = 0; m < 4; ++m) add_child(root, make_node("part", {m}));
   auto s = make_scene(root, {coloured, lines, points, wire});
-  aiMaterial** materials = new aiMaterial*[2]{s->mMaterials[0], new aiMaterial};
+  aiMaterial** materials = new aiMaterial* [2] { s->mMaterials[0], new aiMaterial };
   delete[] s->mMaterials;
   s->mMaterials = materials;
   s->mNumMaterials = 2;

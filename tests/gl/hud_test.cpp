@@ -45,8 +45,10 @@ class Hud : public RowOfBoxes {
     return line;
   }
   int hint_pixels() { return drawn_in(250, 0, 650, 28); }
-  int preview_pixels() { return drawn_in(window_width - 160, window_height - 180, window_width - 8, window_height - 30); }
-
+  int preview_pixels()
+  {
+    return drawn_in(window_width - 160, window_height - 180, window_width - 8, window_height - 30);
+  }
 };
 
 TEST_F(Hud, ProgressCountsTheJoinsAfterEachJoinAndTheSolveKey)

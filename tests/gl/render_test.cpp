@@ -117,8 +117,8 @@ TEST_F(Frame, EveryCopyOfAMeshDrawnByTwoNodesSurvivesJoinsAndTheSolveKey)
   add_child(root, make_node("here", {0}));
   add_child(root, make_node("moved", {0}, translation(1, 0, 0)));
   add_child(root, make_node("other", {1}));
-  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}),
-                         box_mesh({-0.5f, 0.5f, -0.5f}, {0.5f, 1, 0.5f})}));
+  load(make_scene(
+      root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({-0.5f, 0.5f, -0.5f}, {0.5f, 1, 0.5f})}));
   const double s = pieces[0]->scale;
   const Point3 here(0, 0, 0.5 * s), moved(1 * s, 0, 0.5 * s);
   draw_frame();

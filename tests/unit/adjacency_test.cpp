@@ -117,11 +117,12 @@ TEST_F(Pieces, AdjacencyCases)
                    {box_mesh({-2, 0, -2}, {2, 0.2f, 2}), box_mesh({-0.1f, -2, -0.1f}, {0.1f, 2, 0.1f})},
                    {},
                    true});
-  cases.push_back({"a segment grazing a triangle's edge",
-                   {{0}, {1}},
-                   {triangle(o, x * 4.0f, y * 4.0f), make_mesh({aiVector3D(2, 2.001f, -1), aiVector3D(2, 2.001f, 1)}, {{0, 1}})},
-                   {},
-                   true});
+  cases.push_back(
+      {"a segment grazing a triangle's edge",
+       {{0}, {1}},
+       {triangle(o, x * 4.0f, y * 4.0f), make_mesh({aiVector3D(2, 2.001f, -1), aiVector3D(2, 2.001f, 1)}, {{0, 1}})},
+       {},
+       true});
   cases.push_back({"a point beside a triangle",
                    {{0}, {1}},
                    {triangle(o, x * 4.0f, y * 4.0f), make_mesh({aiVector3D(1, 1, 0.5f)}, {{0}})},

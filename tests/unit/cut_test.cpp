@@ -241,7 +241,8 @@ double smallest_share(const aiScene* cut)
 {
   std::vector<double> area(cut->mNumMeshes, 0);
   for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
-    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f) area[i] += face_area(cut->mMeshes[i], cut->mMeshes[i]->mFaces[f]);
+    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f)
+      area[i] += face_area(cut->mMeshes[i], cut->mMeshes[i]->mFaces[f]);
   }
   double total = 0;
   for (double a : area) total += a;
@@ -286,7 +287,8 @@ aiMesh* torus(unsigned int n, unsigned int m)
     for (unsigned int j = 0; j < m; ++j) {
       const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
       vertices.emplace_back(static_cast<float>((2 + 0.6 * std::cos(v)) * std::cos(u)),
-                            static_cast<float>((2 + 0.6 * std::cos(v)) * std::sin(u)), static_cast<float>(0.6 * std::sin(v)));
+                            static_cast<float>((2 + 0.6 * std::cos(v)) * std::sin(u)),
+                            static_cast<float>(0.6 * std::sin(v)));
       const unsigned int a = i * m + j, b = ((i + 1) % n) * m + j, c = ((i + 1) % n) * m + (j + 1) % m,
                          d = i * m + (j + 1) % m;
       faces.push_back({a, b, c});
@@ -306,9 +308,17 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
     std::vector<int> levels;
   } cases[] = {
       {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {0, 5, 10, 15}},
-      {"a sphere", [] { return sphere(3, 1, {0, 0, 0}); }, {0, 1, 7, 20}},
+      {"a sphere",
+       [] {
+         return sphere(3, 1, {0, 0, 0});
+       },
+       {0, 1, 7, 20}},
       {"a torus", [] { return torus(40, 16); }, {0, 3, 12}},
-      {"a cube", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, {0, 4, 10}},
+      {"a cube",
+       [] {
+         return box_mesh({0, 0, 0}, {1, 1, 1});
+       },
+       {0, 4, 10}},
   };
   for (const Case& c : cases) {
     aiNode* root = make_node("root", {});
@@ -371,7 +381,11 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
       {"a zero-area face among good ones", box_with_zero_area_face, 0, 2, 2},
       {"a zero-area face among good ones at level 3", box_with_zero_area_face, 3, 5, 5},
       // Fewer faces than level + 2: one piece per face.
-      {"a cube at a level beyond its faces", [] { return box_mesh({0, 0, 0}, {1, 1, 1}); }, 40, 12, 12},
+      {"a cube at a level beyond its faces",
+       [] {
+         return box_mesh({0, 0, 0}, {1, 1, 1});
+       },
+       40, 12, 12},
   };
   for (const Case& c : cases) {
     aiMesh* mesh = c.mesh();
