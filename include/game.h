@@ -41,6 +41,7 @@ extern bool opening_sequence;  // started with a level: 5 s to look, 2 s of expl
 extern int piece_groups;       // groups of pieces the adjacency connects; written by build_adjacent
 extern int (*elapsed_time)();  // GLUT's elapsed ms; tests substitute a clock of their own
 extern int pointed;            // id of the piece the highlight is on, 0 for none
+extern bool pick_pending;      // the view or a piece has moved since the highlight was picked
 
 // What the idle step carries from one call to the next.
 struct IdleState {
@@ -76,6 +77,14 @@ void start_cut(const aiScene* imported, int level);
 void finish_cut();
 // The quit key: status 0, at once, also while a cut is running.
 void quit_game();
+
+// The piece with this id, or null for 0 and for any id no piece has now.
+Model* piece_with_id(int id);
+// Asks the next frame to pick the piece under the crosshair again, once its pieces are drawn.
+void request_pick();
+// Moves the highlight to the piece under the crosshair in the pieces just drawn, unless a piece
+// is held: the highlight then marks exactly what the grab key would take.
+void pick_at_crosshair();
 
 // Back to the state before start-up: the pieces are freed and every counter and flag cleared.
 void reset_game();
@@ -114,6 +123,8 @@ void idle();
 void onKeyboard(unsigned char key, int x, int y);
 // Shows or hides the finished model in the corner.
 void toggle_preview();
+// Centres the finished model in its corner on the scene the pieces draw now.
+void aim_preview();
 void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 void onPassiveMouse(int x, int y);

@@ -20,8 +20,8 @@ class Model {
 
   // Draws the piece and writes its id into the stencil buffer where it is nearest.
   void render() const;
-  // Draws the piece's box as a wire frame in the current colour, unlit, writing its id where it
-  // is nearest.
+  // Draws the piece's box as a wire frame in the current colour and line width, turned with the
+  // piece.
   void draw_outline() const;
   // Draws the piece's meshes as they stand in the assembled model, writing nothing but colour
   // and depth.

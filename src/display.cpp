@@ -42,22 +42,26 @@ void set_pixel_projection()
   glLoadIdentity();
 }
 
-// Four arms around the centre; the centre pixel itself stays clear, since picking reads there.
+// A bar covering the whole pixels from (x0, y0) up to but not including (x1, y1), red over a dark
+// rim one pixel wide, so that it reads crisp over any colour.
+void draw_crosshair_arm(int x0, int y0, int x1, int y1)
+{
+  glColor3f(0, 0, 0);
+  glRecti(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+  glColor3f(1, 0, 0);
+  glRecti(x0, y0, x1, y1);
+}
+
+// Four arms around the centre, from 5 to 10 pixels out; the pixels within 3 of the centre stay
+// clear, since picking reads there.
 void draw_crosshair()
 {
   const int cx = window_width / 2;
   const int cy = window_height / 2;
-  glColor3f(1, 0, 0);
-  glBegin(GL_LINES);
-  glVertex2i(cx - 5, cy);
-  glVertex2i(cx - 10, cy);
-  glVertex2i(cx + 5, cy);
-  glVertex2i(cx + 10, cy);
-  glVertex2i(cx, cy - 5);
-  glVertex2i(cx, cy - 10);
-  glVertex2i(cx, cy + 5);
-  glVertex2i(cx, cy + 10);
-  glEnd();
+  draw_crosshair_arm(cx - 10, cy, cx - 4, cy + 1);
+  draw_crosshair_arm(cx + 5, cy, cx + 11, cy + 1);
+  draw_crosshair_arm(cx, cy - 10, cx + 1, cy - 4);
+  draw_crosshair_arm(cx, cy + 5, cx + 1, cy + 11);
 }
 
 // A game without a level had no 7 s opening sequence to subtract.
@@ -157,23 +161,50 @@ void draw_texts()
   glColor3f(1, 1, 1);
   render_string(str, 0, 6, 0);
   snprintf(str, sizeof str, "Time: %.2f", sys_time / 1000.0);
-  render_string(str, window_width - 100, window_height - 20, 0);
+  render_string(str, static_cast<float>(window_width - text_width(str) - 8), window_height - 20, 0);
   draw_top_line();
   glColor3f(1, 1, 1);
   draw_bottom_line();
   if (hud.help) draw_help();
 }
 
-// The piece that has just absorbed another, outlined in yellow for a moment.
-void draw_flash()
+// A wire box in a colour of its own over a dark rim, unlit, so that it stands out on any model
+// and on the background.
+struct BoxStyle {
+  float red, green, blue;
+  float width;
+};
+const BoxStyle HIGHLIGHT_BOX{0.3f, 1, 1, 2};
+const BoxStyle HELD_BOX{1, 0.35f, 1, 3};
+const BoxStyle FLASH_BOX{1, 0.9f, 0.2f, 3};
+
+void draw_box(const Model& piece, const BoxStyle& style)
 {
-  if (hud.flash < 0 || sys_time >= hud.flash_until) return;
+  glLineWidth(style.width + 2);
+  glColor3f(0, 0, 0);
+  piece.draw_outline();
+  glLineWidth(style.width);
+  glColor3f(style.red, style.green, style.blue);
+  piece.draw_outline();
+  glLineWidth(1);
+}
+
+// The boxes of the highlighted and the held piece, and the yellow outline of a piece that has
+// just absorbed another. They write no id: picking sees only the pieces' surfaces.
+void draw_boxes()
+{
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
-  glColor3f(1, 0.9f, 0.2f);
-  glLineWidth(3);
-  pieces[hud.flash]->draw_outline();
-  glLineWidth(1);
+  glStencilMask(0);
+  // A box drawn over another along the same edges (the flash over the highlight) shows on top.
+  glDepthFunc(GL_LEQUAL);
+  for (const Model* piece : pieces) {
+    if (piece->selected) draw_box(*piece, piece->id == grab ? HELD_BOX : HIGHLIGHT_BOX);
+  }
+  const Model* flashing = piece_with_id(hud.flash + 1);
+  if (flashing && sys_time < hud.flash_until) draw_box(*flashing, FLASH_BOX);
+  glDepthFunc(GL_LESS);
+  glStencilMask(0xFF);
 }
 
 // The finished model, turning slowly, in the top-right corner under the clock. It writes no
@@ -238,15 +269,19 @@ void draw_frame()
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   set_view();
   for (const Model* piece : pieces) piece->render();
-  draw_flash();
+  if (pick_pending) pick_at_crosshair();
+  draw_boxes();
   if (hud.preview && status != CUTTING) draw_preview();
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
   set_pixel_projection();
   glDisable(GL_DEPTH_TEST);
+  // The overlay leaves the pieces' ids as they are.
+  glStencilMask(0);
   draw_crosshair();
   draw_texts();
+  glStencilMask(0xFF);
 }
 
 void display()

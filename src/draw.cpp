@@ -182,7 +182,6 @@ void forget_buffers()
 void Model::render() const
 {
   push_placement();
-  if (selected) draw_wire_box();
   turn_about_center();
   for (const Part& part : _parts) draw_mesh(part);
   glPopMatrix();

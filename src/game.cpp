@@ -38,6 +38,7 @@ float fps = 0;
 bool opening_sequence = false;
 int piece_groups = 0;
 int pointed = 0;
+bool pick_pending = false;
 IdleState idle_state;
 HudState hud;
 CutWorker cut_worker;
@@ -50,11 +51,29 @@ static int glut_elapsed_time()
 }
 int (*elapsed_time)() = glut_elapsed_time;
 
+Model* piece_with_id(int id)
+{
+  if (id < 1 || id > static_cast<int>(pieces.size())) return nullptr;
+  return pieces[id - 1];
+}
+
+void request_pick()
+{
+  pick_pending = true;
+}
+
+// Every id or index that names a piece goes with the pieces: new pieces start with nothing held,
+// highlighted or flashing, and the first frame they are drawn in picks afresh.
 static void clear_pieces()
 {
   for (Model* piece : pieces) delete piece;
   pieces.clear();
   adjacent.clear();
+  grab = 0;
+  pointed = 0;
+  piece_rotating = false;
+  hud.flash = -1;
+  request_pick();
 }
 
 void reset_game()
@@ -62,19 +81,17 @@ void reset_game()
   clear_pieces();
   Draw::forget_buffers();
   merged = 0;
-  grab = 0;
-  pointed = 0;
   piece_groups = 0;
   status = SOLVING;
   sys_time = 0;
   solved_time = 0;
   start_time = 0;
   opening_sequence = false;
-  piece_rotating = false;
   camera_rotating = false;
   scene = nullptr;
   idle_state = IdleState();
   hud = HudState();
+  pick_pending = false;
 }
 
 unsigned int count_pieces(const aiScene* scene)
@@ -115,6 +132,8 @@ void reshape(int width, int height)
 {
   window_width = width;
   window_height = height;
+  // The crosshair stands over another point of the scene.
+  request_pick();
 }
 
 void quit_game()
@@ -228,6 +247,7 @@ void finish_cut()
   face_the_model(cut);
   load_model(cut);
   build_adjacent();
+  if (hud.preview) aim_preview();
   // The opening sequence is timed from here, not from the start of the cut.
   start_time = elapsed_time();
   sys_time = 0;

@@ -53,6 +53,7 @@ void explode()
     m->offset *= 1.0f / 2000;
     m->rotation.angle = vang[i] * (static_cast<float>(sys_time) / 2000);
   }
+  request_pick();
 }
 
 }  // namespace

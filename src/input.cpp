@@ -24,7 +24,7 @@ void declare_won()
 void walk(unsigned char key)
 {
   const aiVector3D d = camera.on_keyboard(key);
-  if (grab > 0) pieces[grab - 1]->offset += d;
+  if (Model* held = piece_with_id(grab)) held->offset += d;
 }
 
 Point3 to_point(const aiVector3D& v)
@@ -37,12 +37,22 @@ Vector3 to_vector(const aiVector3D& v)
   return Vector3(v.x, v.y, v.z);
 }
 
+void highlight(int id)
+{
+  if (Model* piece = piece_with_id(pointed)) piece->selected = false;
+  pointed = piece_with_id(id) ? id : 0;
+  if (Model* piece = piece_with_id(pointed)) piece->selected = true;
+}
+
 void grab_piece_at_crosshair()
 {
-  grab = Util::inspect(window_width / 2, window_height / 2);
-  if (grab <= 0) return;
+  const int id = Util::inspect(window_width / 2, window_height / 2);
+  Model* piece = piece_with_id(id);
+  if (!piece) return;
+  // The held piece's own box takes the highlight's place.
+  highlight(0);
+  grab = id;
   glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
-  Model* piece = pieces[grab - 1];
   piece->selected = true;
   const Point3 eye = to_point(camera.position());
   const Point3 centre = piece->center();
@@ -133,26 +143,31 @@ void pan_camera(const Point2& now)
   camera.on_motion(old_scaled, now_scaled);
 }
 
-void highlight(int id)
-{
-  if (pointed > 0) pieces[pointed - 1]->selected = false;
-  pointed = id;
-  if (pointed > 0) pieces[pointed - 1]->selected = true;
-}
-
 }  // namespace
 
-void toggle_preview()
+void pick_at_crosshair()
 {
-  hud.preview = !hud.preview && scene;
-  if (!hud.preview) return;
+  pick_pending = false;
+  if (grab == 0) highlight(Util::inspect(window_width / 2, window_height / 2));
+}
+
+void aim_preview()
+{
   aiVector3D min, max;
   Util::get_bounding_box(scene, &min, &max);
   hud.preview_centre = (min + max) * (0.5f * Util::scene_scale(scene));
 }
 
+void toggle_preview()
+{
+  hud.preview = !hud.preview && scene;
+  if (hud.preview) aim_preview();
+}
+
+// Every input may move the view or a piece: each asks the next frame to pick again.
 void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
 {
+  request_pick();
   switch (key) {
     case 'w':
     case 's':
@@ -181,6 +196,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
 void onMouse(int button, int state, int x, int y)
 {
   if (!playing()) return;
+  request_pick();
   const Point2 mouse_pos(x, y);
   if (button == GLUT_LEFT_BUTTON && grab > 0) {
     if (state == GLUT_DOWN) {
@@ -209,13 +225,14 @@ void onPassiveMouse(int x, int y)
   const bool looking = grab == 0 && !camera_rotating;
   // Any pointer off the centre is pulled back, or it would drift out of the window.
   if ((x != cx || y != cy) && looking) glutWarpPointer(cx, cy);
-  const int now = Util::inspect(cx, cy);
-  if (grab == 0) highlight(now);
   if (looking) camera.on_mouse(x - cx, y - cy);
+  // What the crosshair stands over is known only once the turned view is drawn.
+  request_pick();
 }
 
 void onMotion(int x, int y)
 {
+  request_pick();
   const Point2 mouse_pos(x, y);
   if (piece_rotating && grab > 0) {
     arcball_rotate(old_pos, mouse_pos);
@@ -228,7 +245,8 @@ void onMotion(int x, int y)
 
 void arcball_rotate(const Point2& old, const Point2& now)
 {
-  Model* piece = pieces[grab - 1];
+  Model* piece = piece_with_id(grab);
+  if (!piece) return;
   const aiVector3D position = camera.position();
   const aiVector3D target = camera.target();
   const aiVector3D up = camera.up();

@@ -143,7 +143,7 @@ TEST(Buffers, FramesLookAsWhenEveryFaceWasDrawnOnItsOwn)
     scene = imported.get();
     face_the_model(scene);
     load_model(scene);
-    draw_frame();
+    draw_frame_without_boxes();
     const std::vector<GLubyte> buffered = middle_rows();
     const int buffered_id = Util::inspect(window_width / 2, window_height / 2);
     draw_assembled_the_old_way();

@@ -61,6 +61,13 @@ bool is_background(const std::array<int, 3>& color)
   return true;
 }
 
+void draw_frame_without_boxes()
+{
+  for (Model* piece : pieces) piece->selected = false;
+  pick_pending = false;
+  draw_frame();
+}
+
 // The quit key ends the game with exit(0): if any callback quit during a test, the suite would
 // end with status 0 and count as passed with the rest never run. An exit before the tests are
 // over fails instead; the children of death tests are meant to exit.

@@ -14,3 +14,5 @@ std::array<int, 3> pixel_color(int x, int y);
 // Every stencil value of the frame, bottom row first.
 std::vector<GLubyte> stencil_values();
 bool is_background(const std::array<int, 3>& color);
+// A frame of the pieces alone, with no piece highlighted, for comparing pictures of pieces.
+void draw_frame_without_boxes();

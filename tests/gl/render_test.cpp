@@ -121,13 +121,13 @@ TEST_F(Frame, EveryCopyOfAMeshDrawnByTwoNodesSurvivesJoinsAndTheSolveKey)
       root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({-0.5f, 0.5f, -0.5f}, {0.5f, 1, 0.5f})}));
   const double s = pieces[0]->scale;
   const Point3 here(0, 0, 0.5 * s), moved(1 * s, 0, 0.5 * s);
-  draw_frame();
+  draw_frame_without_boxes();
   EXPECT_EQ(id_at(here), 1);
   EXPECT_EQ(id_at(moved), 2);
   const std::vector<GLubyte> assembled = model_rows();
   onKeyboard('0', 0, 0);
   ASSERT_EQ(status, SOLVED);
-  draw_frame();
+  draw_frame_without_boxes();
   // Both copies are drawn by the one piece left, and the picture is the same.
   EXPECT_EQ(id_at(here), id_at(moved));
   EXPECT_NE(id_at(here), 0);
@@ -180,7 +180,20 @@ TEST_F(Frame, BrokenModelsAreWoundClockwise)
   EXPECT_EQ(winding, GL_CCW);
 }
 
-TEST_F(Frame, SelectedPieceDrawsAndStencilsItsWireBox)
+// Pixels of the frame in exactly this colour.
+int pixels_of_colour(const std::array<int, 3>& colour)
+{
+  std::vector<GLubyte> rgb(static_cast<size_t>(window_width) * window_height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, window_width, window_height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  int count = 0;
+  for (size_t k = 0; k < rgb.size(); k += 3) {
+    count += rgb[k] == colour[0] && rgb[k + 1] == colour[1] && rgb[k + 2] == colour[2] ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(Frame, SelectedPieceDrawsItsWireBoxButPickingSeesOnlySurfaces)
 {
   aiNode* root = make_node("root", {});
   add_child(root, make_node("emptied", {0}));
@@ -189,17 +202,14 @@ TEST_F(Frame, SelectedPieceDrawsAndStencilsItsWireBox)
   // The first piece gives its mesh away and keeps its box; the absorber is moved out of sight.
   pieces[1]->merge(*pieces[0]);
   pieces[1]->offset = aiVector3D(0, 50, 0);
-  auto count_id_1 = [] {
-    const std::vector<GLubyte> stencil = stencil_values();
-    return std::count(stencil.begin(), stencil.end(), 1);
-  };
-  draw_frame();
-  EXPECT_EQ(count_id_1(), 0);
+  const std::array<int, 3> cyan{76, 255, 255};
+  draw_frame_without_boxes();
+  EXPECT_EQ(pixels_of_colour(cyan), 0);
+  const std::vector<GLubyte> without_box = stencil_values();
   pieces[0]->selected = true;
   draw_frame();
-  EXPECT_GT(count_id_1(), 100);
-  // A line of the box, not its inside.
-  EXPECT_EQ(centre_id(), 0);
+  EXPECT_GT(pixels_of_colour(cyan), 100);
+  EXPECT_TRUE(stencil_values() == without_box);
 }
 
 TEST_F(Frame, WindowPointsUnprojectOntoTheNearestSurface)
@@ -248,6 +258,40 @@ TEST_F(Frame, CrosshairArmsLeaveTheCentreAlone)
   EXPECT_TRUE(is_background(pixel_color(cx - 2, cy)));
 }
 
+// A square facing the camera that fills the view, white from its vertex colours.
+std::unique_ptr<aiScene> white_wall()
+{
+  aiMesh* wall = make_mesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  wall->mColors[0] = new aiColor4D[4];
+  std::fill(wall->mColors[0], wall->mColors[0] + 4, aiColor4D(1, 1, 1, 1));
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("wall", {0}));
+  return make_scene(root, {wall});
+}
+
+TEST_F(Frame, CrosshairIsFullRedOnWholePixelsWithADarkRimOverWhite)
+{
+  load(white_wall());
+  draw_frame_without_boxes();
+  const int cx = window_width / 2, cy = window_height / 2;
+  const std::array<int, 3> red{255, 0, 0}, white{255, 255, 255};
+  for (int out : {5, 7, 10}) {
+    EXPECT_EQ(pixel_color(cx - out, cy), red) << out;
+    EXPECT_EQ(pixel_color(cx + out, cy), red) << out;
+    EXPECT_EQ(pixel_color(cx, cy - out), red) << out;
+    EXPECT_EQ(pixel_color(cx, cy + out), red) << out;
+  }
+  // Beside each arm, a dark rim; beyond it and at the centre, the wall.
+  for (const auto& rim : {std::make_pair(cx - 7, cy + 1), std::make_pair(cx - 7, cy - 1),
+                          std::make_pair(cx + 1, cy + 7), std::make_pair(cx - 1, cy - 7)}) {
+    const auto c = pixel_color(rim.first, rim.second);
+    EXPECT_LT(std::max({c[0], c[1], c[2]}), 60) << rim.first << ", " << rim.second;
+  }
+  EXPECT_EQ(pixel_color(cx - 7, cy + 2), white);
+  EXPECT_EQ(pixel_color(cx, cy), white);
+  EXPECT_EQ(pixel_color(cx - 3, cy), white);
+}
+
 bool white_in(int x0, int y0, int x1, int y1)
 {
   for (int y = y0; y < y1; ++y) {
@@ -282,6 +326,14 @@ int pixels_at_least(int floor, int x0, int y0, int x1, int y1)
     }
   }
   return count;
+}
+
+TEST_F(Frame, ClockEndsInsideTheWindowAtAThousandSeconds)
+{
+  sys_time = 1000000;
+  draw_frame();
+  EXPECT_TRUE(white_in(window_width - 120, window_height - 30, window_width - 8, window_height));
+  EXPECT_FALSE(white_in(window_width - 6, window_height - 30, window_width, window_height));
 }
 
 TEST_F(Frame, WinTextIsBrightWhateverTheClock)

@@ -1,0 +1,184 @@
+// The highlight: it marks the piece under the crosshair in the frame on screen, its box stands
+// out, and no id of pieces that are gone survives a cut.
+
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "fixtures.h"
+#include "game.h"
+#include "gl_window.h"
+#include "row_of_boxes.h"
+
+namespace {
+
+typedef RowOfBoxes Highlight;
+
+int centre_id()
+{
+  return Util::inspect(CX, CY);
+}
+
+// Exactly the highlighted piece, or none for 0, has its box shown.
+void expect_only_selected(int id)
+{
+  for (const Model* piece : pieces) EXPECT_EQ(piece->selected, piece->id == id) << "piece " << piece->id;
+}
+
+TEST_F(Highlight, AfterATurnItMarksThePieceThatTheGrabKeyTakes)
+{
+  load_row();
+  onPassiveMouse(CX, CY);
+  draw_frame();
+  ASSERT_EQ(pointed, 2);
+  // About 6.6 degrees to the right, onto the right-hand box, and no further motion.
+  onPassiveMouse(CX + 330, CY);
+  draw_frame();
+  EXPECT_EQ(centre_id(), 3);
+  EXPECT_EQ(pointed, centre_id());
+  expect_only_selected(3);
+  // The grab key takes the highlighted piece, and its box is the only one shown.
+  onKeyboard('e', 0, 0);
+  EXPECT_EQ(grab, 3);
+  draw_frame();
+  expect_only_selected(3);
+  // Let go where it stands, it joins the middle box; the next frame highlights the absorber,
+  // whose id the right box's surface bears now.
+  ::testing::internal::CaptureStdout();
+  onKeyboard('e', 0, 0);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(merged, 1);
+  draw_frame();
+  EXPECT_EQ(centre_id(), 2);
+  EXPECT_EQ(pointed, 2);
+  expect_only_selected(2);
+}
+
+// How far two colours are apart: the largest difference of a channel.
+int colour_distance(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+  int distance = 0;
+  for (int c = 0; c < 3; ++c) distance = std::max(distance, std::abs(a[c] - b[c]));
+  return distance;
+}
+
+std::vector<std::array<int, 3>> frame_colours()
+{
+  std::vector<GLubyte> rgb(static_cast<size_t>(window_width) * window_height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, window_width, window_height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::vector<std::array<int, 3>> colours;
+  for (size_t k = 0; k < rgb.size(); k += 3) colours.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  return colours;
+}
+
+// What a box changes in a frame: pixels that stand clearly apart from what was there before, over
+// the background and over the pieces, and the colour most of the changed pixels have.
+struct BoxPixels {
+  int over_background = 0;
+  int over_pieces = 0;
+  std::array<int, 3> brightest{0, 0, 0};
+};
+
+BoxPixels box_pixels(const std::vector<std::array<int, 3>>& before, const std::vector<std::array<int, 3>>& after)
+{
+  BoxPixels box;
+  for (size_t k = 0; k < before.size(); ++k) {
+    if (colour_distance(before[k], after[k]) < 120) continue;
+    ++(is_background(before[k]) ? box.over_background : box.over_pieces);
+    const auto sum = [](const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; };
+    if (sum(after[k]) > sum(box.brightest)) box.brightest = after[k];
+  }
+  return box;
+}
+
+TEST_F(Highlight, BoxesStandOutOnPiecesAndBackgroundAndTellHeldFromPointed)
+{
+  load_row();
+  draw_frame_without_boxes();
+  const auto plain = frame_colours();
+  onPassiveMouse(CX, CY);
+  draw_frame();
+  ASSERT_EQ(pointed, 2);
+  const BoxPixels pointed_box = box_pixels(plain, frame_colours());
+  EXPECT_GT(pointed_box.over_background, 100);
+  EXPECT_GT(pointed_box.over_pieces, 100);
+  onKeyboard('e', 0, 0);
+  ASSERT_EQ(grab, 2);
+  draw_frame();
+  const BoxPixels held_box = box_pixels(plain, frame_colours());
+  EXPECT_GT(held_box.over_background, 100);
+  EXPECT_GT(held_box.over_pieces, 100);
+  EXPECT_GE(colour_distance(pointed_box.brightest, held_box.brightest), 120);
+  // Neither looks like the yellow flash of a join.
+  const std::array<int, 3> flash{255, 229, 51};
+  EXPECT_GE(colour_distance(pointed_box.brightest, flash), 120);
+  EXPECT_GE(colour_distance(held_box.brightest, flash), 120);
+}
+
+int passive_events = 0;
+void look_and_count(int x, int y)
+{
+  ++passive_events;
+  onPassiveMouse(x, y);
+}
+
+// Moves the real pointer to (dx, dy) from the centre and pumps window events until the game has
+// seen the motion; only a hang uses up the minute.
+void move_pointer(int dx, int dy)
+{
+  const int before = passive_events;
+  glutWarpPointer(CX + dx, CY + dy);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (passive_events == before && std::chrono::steady_clock::now() < deadline) glutMainLoopEvent();
+  ASSERT_GT(passive_events, before) << "the pointer's motion never arrived";
+}
+
+// Five boxes in a row; the middle one, the third piece, is the mesh the cut takes.
+std::unique_ptr<aiScene> five_boxes()
+{
+  aiNode* root = make_node("root", {});
+  const unsigned int mesh_of_node[] = {1, 2, 0, 3, 4};
+  std::vector<aiMesh*> meshes(5);
+  for (int k = 0; k < 5; ++k) {
+    const float x = 1.5f * (k - 2);
+    add_child(root, make_node("box", {mesh_of_node[k]}));
+    meshes[mesh_of_node[k]] = box_mesh({x - 0.5f, -0.5f, -0.5f}, {x + 0.5f, 0.5f, 0.5f});
+  }
+  return make_scene(root, meshes);
+}
+
+TEST_F(Highlight, PointingDuringTheCutLeavesNoIdBehindForTheCutPieces)
+{
+  std::unique_ptr<aiScene> imported = five_boxes();
+  glutPassiveMotionFunc(look_and_count);
+  ::testing::internal::CaptureStdout();
+  start_cut(imported.get(), 0);
+  move_pointer(2, 2);
+  draw_frame();
+  ASSERT_EQ(status, CUTTING);
+  ASSERT_EQ(pointed, 3) << "the crosshair should stand on the middle box while the cut runs";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (status == CUTTING && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    idle();
+  }
+  ASSERT_EQ(status, OBSERVING);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pointed, 0);
+  EXPECT_EQ(grab, 0);
+  // The motion that once wrote into the freed third piece.
+  move_pointer(-2, -2);
+  draw_frame();
+  EXPECT_EQ(pointed, centre_id());
+  EXPECT_NE(pointed, 0);
+  expect_only_selected(pointed);
+  glutPassiveMotionFunc(nullptr);
+  ::testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
