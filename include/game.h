@@ -47,6 +47,7 @@ extern bool pick_pending;      // the view or a piece has moved since the highli
 struct IdleState {
   int frames = 0;                  // frames since the frame rate was last measured
   int measured_at = 0;             // elapsed ms of that measurement
+  int cut_frame_at = 0;            // elapsed ms when the last frame during the cut was let go
   std::vector<aiVector3D> flight;  // per piece: the offset the explosion ends at
   std::vector<float> spin;         // per piece: the explosion's turning speed
 };

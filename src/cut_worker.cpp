@@ -5,7 +5,17 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "util.h"
+
+namespace {
+
+const int CUT_NICENESS = 10;
+
+}  // namespace
 
 void CutWorker::start(const aiScene* scene, int level)
 {
@@ -13,6 +23,9 @@ void CutWorker::start(const aiScene* scene, int level)
   _result = nullptr;
   _failure.clear();
   _thread = std::thread([this, scene, level] {
+    // The window's thread comes first, so that it keeps drawing and answering; the threads the
+    // cut starts inherit the lower priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), CUT_NICENESS);
     try {
       _result = Util::cut(scene, level);
     } catch (const char* message) {

@@ -1,5 +1,7 @@
 // The idle step: frame rate, game clock, and the opening sequence of a cut game.
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "game.h"
@@ -8,6 +10,9 @@ namespace {
 
 const int OBSERVE_UNTIL = 5000;  // ms of game clock showing the assembled model
 const int EXPLODE_UNTIL = 7000;  // ms of game clock at which play begins
+// While the model is cut, frames come at most this often: enough to look and walk smoothly,
+// and the cores go to the cut.
+const int CUT_FRAME_MS = 62;
 
 void measure_frame_rate()
 {
@@ -56,13 +61,25 @@ void explode()
   request_pick();
 }
 
+// Sleeps out what is left of the frame's share of time since the last frame during the cut.
+void pace_cut_frames()
+{
+  const int wait = idle_state.cut_frame_at + CUT_FRAME_MS - elapsed_time();
+  if (wait > 0 && wait <= CUT_FRAME_MS) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  idle_state.cut_frame_at = elapsed_time();
+}
+
 }  // namespace
 
 void idle()
 {
   measure_frame_rate();
   if (status == CUTTING) {
-    if (cut_worker.finished()) finish_cut();
+    if (cut_worker.finished()) {
+      finish_cut();
+    } else {
+      pace_cut_frames();
+    }
     return;
   }
   sys_time = elapsed_time() - start_time;
