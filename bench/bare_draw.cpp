@@ -77,14 +77,36 @@ void draw(const std::vector<Buffers>& buffers)
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-}  // namespace
-
-double bare_frame_seconds(int frames)
+std::vector<Buffers> upload_pieces()
 {
   std::vector<Buffers> buffers;
   for (const Model* piece : pieces) {
     for (const Model::Part& part : piece->parts()) buffers.push_back(upload(scene->mMeshes[part.mesh]));
   }
+  return buffers;
+}
+
+std::vector<Buffers> looped;
+
+void draw_looped()
+{
+  draw(looped);
+  glutSwapBuffers();
+  glutPostRedisplay();
+}
+
+}  // namespace
+
+void run_bare_loop()
+{
+  looped = upload_pieces();
+  glutDisplayFunc(draw_looped);
+  glutMainLoop();
+}
+
+double bare_frame_seconds(int frames)
+{
+  const std::vector<Buffers> buffers = upload_pieces();
   draw(buffers);
   glFinish();
   const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 // Timing program: start-up phases and frame time, the cut, and the adjacency.
 // Usage: morvel_bench [startup|cut|sdf|adjacency]... (all four by default), or morvel_bench cut MODEL...
-// to cut model files at every level from 0 to 20. The start-up section
+// to cut model files at every level from 0 to 20, or morvel_bench bare MODEL to draw a model's
+// pieces bare until ended (bench/frame_rate.sh compares it with the game). The start-up section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
 
 #include <sys/resource.h>
@@ -237,6 +238,18 @@ void adjacency_section()
   forget_pieces();
 }
 
+// The model's pieces drawn bare in a window of the game's size, frame after frame, for
+// bench/frame_rate.sh to count against the game.
+void bare_loop(int* argc, char** argv, const std::string& model)
+{
+  open_window(argc, argv);
+  scene = Util::loadasset(model.c_str());
+  if (!scene) return;
+  face_the_model(scene);
+  load_model(scene);
+  run_bare_loop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -245,6 +258,10 @@ int main(int argc, char** argv)
   if (sections.empty()) sections = {"startup", "cut", "sdf", "adjacency"};
   if (sections.front() == "cut" && sections.size() > 1) {
     cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
+    return 0;
+  }
+  if (sections.front() == "bare" && sections.size() == 2) {
+    bare_loop(&argc, argv, sections[1]);
     return 0;
   }
   for (const std::string& section : sections) {

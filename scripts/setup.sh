@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libassimp-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev
+  libassimp-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev libmeshoptimizer-dev
   libdevil-dev freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
   libgtest-dev
   xvfb xauth xdotool x11-utils imagemagick
