@@ -1,5 +1,5 @@
 // Timing program: start-up phases and frame time, the cut, and the adjacency.
-// Usage: morvel_bench [startup|cut|sdf|adjacency]... (all four by default), or morvel_bench cut MODEL...
+// Usage: morvel_bench [startup|cut|sdf|adjacency|scale]... (all but scale by default), or morvel_bench cut MODEL...
 // to cut model files at every level from 0 to 20, or morvel_bench bare MODEL to draw a model's
 // pieces bare until ended (bench/frame_rate.sh compares it with the game). The start-up section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
@@ -209,6 +209,18 @@ void cut_section(const std::vector<std::string>& models)
   }
 }
 
+// How the cut's time and memory grow with the faces: generated shapes of 20k to 800k faces.
+void scale_section()
+{
+  printf("== the cut as the faces grow (level 5; seconds, peak MB of the cut)\n");
+  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest", "total",
+         "sdf", "segment", "ours", "ours %", "peak MB");
+  for (unsigned int triangles : {20000u, 80000u, 250000u, 800000u}) {
+    const std::string name = "blob " + std::to_string(triangles);
+    print_cut(name.c_str(), 5, measure_cut([triangles] { return blob_scene(triangles); }, 5));
+  }
+}
+
 void adjacency_section()
 {
   printf("== adjacency: every pair on its own (the definition), against shared corners and a grid of faces\n");
@@ -271,10 +283,12 @@ int main(int argc, char** argv)
       cut_section({});
     } else if (section == "adjacency") {
       adjacency_section();
+    } else if (section == "scale") {
+      scale_section();
     } else if (section == "sdf") {
       sdf_section();
     } else {
-      fprintf(stderr, "unknown section %s: use startup, cut, sdf or adjacency\n", section.c_str());
+      fprintf(stderr, "unknown section %s: use startup, cut, sdf, adjacency or scale\n", section.c_str());
       return 2;
     }
   }
