@@ -18,7 +18,10 @@ frames_a_second() {
   rm -f "$work/swaps"
   SWAP_LOG=$work/swaps LD_PRELOAD=build/bench/libswap_counter.so "$@" > /dev/null 2>&1 &
   local pid=$!
-  until [ -s "$work/swaps" ]; do sleep 0.1; done
+  until [ -s "$work/swaps" ]; do
+    kill -0 "$pid" 2>/dev/null || { echo "$* ended before its first frame" >&2; exit 1; }
+    sleep 0.1
+  done
   sleep $((seconds + 1))
   kill "$pid"
   wait "$pid" 2>/dev/null || true

@@ -12,8 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start=$(now_ms)
-# The swap log holds monotonic times; so does date's clock here up to a fixed offset, which the
-# differences below cancel: both are read against the first swap and the printed line.
+# Swaps are logged on the monotonic clock and the start and end here on the wall clock: each
+# figure below is a difference on one clock.
 SWAP_LOG=$work/swaps LD_PRELOAD=build/bench/libswap_counter.so build/morvel "$model" "$level" > "$work/out" 2>&1 &
 game=$!
 until grep -q "^Number of segments" "$work/out"; do
@@ -21,7 +21,7 @@ until grep -q "^Number of segments" "$work/out"; do
   sleep 0.05
 done
 segmented=$(now_ms)
-last_swap_in_cut=$(tail -n 1 "$work/swaps")
+last_swap_in_cut=$(tail -n 1 "$work/swaps" 2>/dev/null || echo 0)
 peak=$(awk '/^VmHWM/ { printf "%.0f MB", $2 / 1024 }' "/proc/$game/status")
 kill "$game"
 wait "$game" 2>/dev/null || true

@@ -27,11 +27,11 @@ extern int solved_time;  // sys_time when the game was won
 extern int merged;       // absorptions so far
 extern const float PI;
 extern const aiScene* scene;        // the scene the pieces draw
-extern std::vector<Model*> pieces;  // pieces[k - 1] has id k; never shrinks
+extern std::vector<Model*> pieces;  // pieces[k - 1] has id k; rebuilt only when a cut ends
 extern Camera camera;
 extern int window_width, window_height;
 extern GameStatus status;
-extern int grab;              // id of the held piece, 0 for none; written by onKeyboard only
+extern int grab;              // id of the held piece, 0 for none; set by the grab key only
 extern bool piece_rotating;   // a left drag turns the held piece
 extern bool camera_rotating;  // a right drag pans the camera
 extern Arcball<Kernel> arcball;

@@ -21,7 +21,7 @@ class Model {
   // Draws the piece and writes its id into the stencil buffer where it is nearest.
   void render() const;
   // Draws the piece's box as a wire frame in the current colour and line width, turned with the
-  // piece.
+  // piece, under the stencil settings in force.
   void draw_outline() const;
   // Draws the piece's meshes as they stand in the assembled model, writing nothing but colour
   // and depth.
@@ -63,7 +63,7 @@ class Model {
   bool holds_any_mesh() const { return !_parts.empty(); }
 
  private:
-  // Pushes the matrix that moves and scales the piece, and has it write its id in the stencil.
+  // Pushes the matrix that moves and scales the piece.
   void push_placement() const;
   void draw_wire_box() const;
   void turn_about_center() const;

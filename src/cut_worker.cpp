@@ -13,7 +13,7 @@
 
 namespace {
 
-const int CUT_NICENESS = 10;
+const int CUT_NICENESS = 5;
 
 }  // namespace
 
@@ -23,8 +23,8 @@ void CutWorker::start(const aiScene* scene, int level)
   _result = nullptr;
   _failure.clear();
   _thread = std::thread([this, scene, level] {
-    // The window's thread comes first, so that it keeps drawing and answering; the threads the
-    // cut starts inherit the lower priority.
+    // The window's thread comes first, so that it keeps drawing and answering. On Linux a
+    // priority set by thread id is that thread's alone, and the threads the cut starts inherit it.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), CUT_NICENESS);
     try {
       _result = Util::cut(scene, level);

@@ -199,7 +199,8 @@ void draw_boxes()
   // A box drawn over another along the same edges (the flash over the highlight) shows on top.
   glDepthFunc(GL_LEQUAL);
   for (const Model* piece : pieces) {
-    if (piece->selected) draw_box(*piece, piece->id == grab ? HELD_BOX : HIGHLIGHT_BOX);
+    // A piece that another has absorbed while held draws nothing, and neither does its box.
+    if (piece->selected && piece->holds_any_mesh()) draw_box(*piece, piece->id == grab ? HELD_BOX : HIGHLIGHT_BOX);
   }
   const Model* flashing = piece_with_id(hud.flash + 1);
   if (flashing && sys_time < hud.flash_until) draw_box(*flashing, FLASH_BOX);
@@ -262,6 +263,8 @@ void render_string(const char* s, float x, float y, float z)
 
 void draw_frame()
 {
+  // Meshes without normals or colours of their own are drawn white, whatever was drawn last.
+  glColor3f(1, 1, 1);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
@@ -271,12 +274,17 @@ void draw_frame()
   for (const Model* piece : pieces) piece->render();
   if (pick_pending) pick_at_crosshair();
   draw_boxes();
-  if (hud.preview && status != CUTTING) draw_preview();
+  if (hud.preview && status != CUTTING) {
+    glColor3f(1, 1, 1);
+    draw_preview();
+  }
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glDisable(GL_LIGHT0);
   set_pixel_projection();
   glDisable(GL_DEPTH_TEST);
+  // The last material drawn may have left faces drawn as outlines; the overlay's are filled.
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   // The overlay leaves the pieces' ids as they are.
   glStencilMask(0);
   draw_crosshair();

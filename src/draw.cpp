@@ -181,6 +181,8 @@ void forget_buffers()
 
 void Model::render() const
 {
+  glStencilFunc(GL_ALWAYS, id, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   push_placement();
   turn_about_center();
   for (const Part& part : _parts) draw_mesh(part);
@@ -196,8 +198,6 @@ void Model::draw_outline() const
 
 void Model::push_placement() const
 {
-  glStencilFunc(GL_ALWAYS, id, 0xFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   glPushMatrix();
   glTranslatef(offset.x, offset.y, offset.z);
   glScalef(scale, scale, scale);

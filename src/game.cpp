@@ -124,6 +124,7 @@ void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transf
 
 void load_model(const aiScene* scene)
 {
+  request_pick();
   // Every piece shares the whole scene's scale: one walk of the scene, not one per piece.
   recursive_load(scene, scene->mRootNode, aiMatrix4x4(), Util::scene_scale(scene));
 }

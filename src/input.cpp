@@ -180,7 +180,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
     case 'q': quit_game(); break;
     case 'e':
       if (!playing()) break;
-      if (grab > 0) {
+      if (piece_with_id(grab)) {
         release_piece();
       } else {
         grab_piece_at_crosshair();

@@ -44,6 +44,16 @@ std::array<int, 3> pixel_color(int x, int y)
   return {rgb[0], rgb[1], rgb[2]};
 }
 
+std::vector<std::array<int, 3>> frame_colours()
+{
+  std::vector<GLubyte> rgb(static_cast<size_t>(window_width) * window_height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, window_width, window_height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::vector<std::array<int, 3>> colours;
+  for (size_t k = 0; k < rgb.size(); k += 3) colours.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  return colours;
+}
+
 std::vector<GLubyte> stencil_values()
 {
   std::vector<GLubyte> values(static_cast<size_t>(window_width) * window_height);
@@ -64,6 +74,8 @@ bool is_background(const std::array<int, 3>& color)
 void draw_frame_without_boxes()
 {
   for (Model* piece : pieces) piece->selected = false;
+  pointed = 0;
+  hud.flash = -1;
   pick_pending = false;
   draw_frame();
 }

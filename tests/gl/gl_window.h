@@ -11,6 +11,8 @@
 // Window pixel (origin bottom-left) where a world point lands through the game's camera.
 Point2 project(const Point3& world);
 std::array<int, 3> pixel_color(int x, int y);
+// Every pixel's colour, bottom row first.
+std::vector<std::array<int, 3>> frame_colours();
 // Every stencil value of the frame, bottom row first.
 std::vector<GLubyte> stencil_values();
 bool is_background(const std::array<int, 3>& color);

@@ -5,8 +5,10 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "fixtures.h"
@@ -16,7 +18,18 @@
 
 namespace {
 
-typedef RowOfBoxes Highlight;
+class Highlight : public RowOfBoxes {
+ protected:
+  // A test that stops half-way leaves neither its pointer callback nor a running cut behind.
+  void TearDown() override
+  {
+    glutPassiveMotionFunc(nullptr);
+    if (cut_worker.running()) cut_worker.collect();
+    elapsed_time = real_clock_;
+  }
+
+  int (*const real_clock_)() = elapsed_time;
+};
 
 int centre_id()
 {
@@ -46,6 +59,15 @@ TEST_F(Highlight, AfterATurnItMarksThePieceThatTheGrabKeyTakes)
   EXPECT_EQ(grab, 3);
   draw_frame();
   expect_only_selected(3);
+  // Held and moved off the crosshair, it keeps the only box: the left box, moved in under the
+  // crosshair, gets none.
+  pieces[2]->offset = aiVector3D(0, 5, 0);
+  pieces[0]->offset = aiVector3D(2 * pieces[0]->scale, 0, 0);  // two box widths to the right
+  onKeyboard('w', 0, 0);
+  draw_frame();
+  EXPECT_EQ(centre_id(), 1);
+  expect_only_selected(3);
+  pieces[0]->offset = pieces[2]->offset = aiVector3D(0, 0, 0);
   // Let go where it stands, it joins the middle box; the next frame highlights the absorber,
   // whose id the right box's surface bears now.
   ::testing::internal::CaptureStdout();
@@ -64,16 +86,6 @@ int colour_distance(const std::array<int, 3>& a, const std::array<int, 3>& b)
   int distance = 0;
   for (int c = 0; c < 3; ++c) distance = std::max(distance, std::abs(a[c] - b[c]));
   return distance;
-}
-
-std::vector<std::array<int, 3>> frame_colours()
-{
-  std::vector<GLubyte> rgb(static_cast<size_t>(window_width) * window_height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, window_width, window_height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  std::vector<std::array<int, 3>> colours;
-  for (size_t k = 0; k < rgb.size(); k += 3) colours.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
-  return colours;
 }
 
 // What a box changes in a frame: pixels that stand clearly apart from what was there before, over
@@ -118,6 +130,34 @@ TEST_F(Highlight, BoxesStandOutOnPiecesAndBackgroundAndTellHeldFromPointed)
   const std::array<int, 3> flash{255, 229, 51};
   EXPECT_GE(colour_distance(pointed_box.brightest, flash), 120);
   EXPECT_GE(colour_distance(held_box.brightest, flash), 120);
+}
+
+int fake_now = 0;
+int fake_clock()
+{
+  return fake_now;
+}
+
+TEST_F(Highlight, FollowsThePiecesAsTheyFlyApart)
+{
+  load_row();
+  srand(1);
+  elapsed_time = fake_clock;
+  opening_sequence = true;
+  status = OBSERVING;
+  draw_frame();
+  ASSERT_EQ(pointed, 2);
+  // Through the explosion, with the crosshair still: every frame marks what stands under it.
+  std::vector<int> under;
+  for (int clock = 5100; clock <= 7000; clock += 100) {
+    fake_now = clock;
+    idle();
+    draw_frame();
+    EXPECT_EQ(pointed, centre_id()) << "at " << clock << " ms";
+    under.push_back(centre_id());
+  }
+  EXPECT_NE(std::count(under.begin(), under.end(), 2), static_cast<long>(under.size()))
+      << "the middle box never left the crosshair, so this shows nothing";
 }
 
 int passive_events = 0;
@@ -177,7 +217,6 @@ TEST_F(Highlight, PointingDuringTheCutLeavesNoIdBehindForTheCutPieces)
   EXPECT_EQ(pointed, centre_id());
   EXPECT_NE(pointed, 0);
   expect_only_selected(pointed);
-  glutPassiveMotionFunc(nullptr);
   ::testing::internal::GetCapturedStdout();
 }
 

@@ -180,15 +180,12 @@ TEST_F(Frame, BrokenModelsAreWoundClockwise)
   EXPECT_EQ(winding, GL_CCW);
 }
 
-// Pixels of the frame in exactly this colour.
+// Pixels of the frame in this colour, give or take the driver's rounding.
 int pixels_of_colour(const std::array<int, 3>& colour)
 {
-  std::vector<GLubyte> rgb(static_cast<size_t>(window_width) * window_height * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, window_width, window_height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   int count = 0;
-  for (size_t k = 0; k < rgb.size(); k += 3) {
-    count += rgb[k] == colour[0] && rgb[k + 1] == colour[1] && rgb[k + 2] == colour[2] ? 1 : 0;
+  for (const auto& c : frame_colours()) {
+    count += std::abs(c[0] - colour[0]) <= 2 && std::abs(c[1] - colour[1]) <= 2 && std::abs(c[2] - colour[2]) <= 2;
   }
   return count;
 }
@@ -196,12 +193,8 @@ int pixels_of_colour(const std::array<int, 3>& colour)
 TEST_F(Frame, SelectedPieceDrawsItsWireBoxButPickingSeesOnlySurfaces)
 {
   aiNode* root = make_node("root", {});
-  add_child(root, make_node("emptied", {0}));
-  add_child(root, make_node("absorber", {1}));
-  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({2, 0, 0}, {3, 1, 1})}));
-  // The first piece gives its mesh away and keeps its box; the absorber is moved out of sight.
-  pieces[1]->merge(*pieces[0]);
-  pieces[1]->offset = aiVector3D(0, 50, 0);
+  add_child(root, make_node("box", {0}));
+  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})}));
   const std::array<int, 3> cyan{76, 255, 255};
   draw_frame_without_boxes();
   EXPECT_EQ(pixels_of_colour(cyan), 0);
@@ -210,6 +203,19 @@ TEST_F(Frame, SelectedPieceDrawsItsWireBoxButPickingSeesOnlySurfaces)
   draw_frame();
   EXPECT_GT(pixels_of_colour(cyan), 100);
   EXPECT_TRUE(stencil_values() == without_box);
+  // A piece that another has absorbed draws nothing, its box neither.
+  aiNode* two = make_node("root", {});
+  add_child(two, make_node("emptied", {0}));
+  add_child(two, make_node("absorber", {1}));
+  reset_game();
+  reshape(900, 600);
+  load(make_scene(two, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({2, 0, 0}, {3, 1, 1})}));
+  pieces[1]->merge(*pieces[0]);
+  pieces[1]->offset = aiVector3D(0, 50, 0);
+  pieces[0]->selected = true;
+  pick_pending = false;
+  draw_frame();
+  EXPECT_EQ(pixels_of_colour(cyan), 0);
 }
 
 TEST_F(Frame, WindowPointsUnprojectOntoTheNearestSurface)
@@ -258,38 +264,48 @@ TEST_F(Frame, CrosshairArmsLeaveTheCentreAlone)
   EXPECT_TRUE(is_background(pixel_color(cx - 2, cy)));
 }
 
-// A square facing the camera that fills the view, white from its vertex colours.
-std::unique_ptr<aiScene> white_wall()
+// A square facing the camera that fills the view, white from its vertex colours; drawn as outlines
+// when its material says so, which leaves GL drawing polygons as outlines after it.
+std::unique_ptr<aiScene> white_wall(bool wireframe)
 {
   aiMesh* wall = make_mesh({{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}}, {{0, 1, 2}, {0, 2, 3}});
   wall->mColors[0] = new aiColor4D[4];
   std::fill(wall->mColors[0], wall->mColors[0] + 4, aiColor4D(1, 1, 1, 1));
   aiNode* root = make_node("root", {});
   add_child(root, make_node("wall", {0}));
-  return make_scene(root, {wall});
+  std::unique_ptr<aiScene> scene = make_scene(root, {wall});
+  const int on = wireframe ? 1 : 0;
+  scene->mMaterials[0]->AddProperty(&on, 1, AI_MATKEY_ENABLE_WIREFRAME);
+  return scene;
 }
 
 TEST_F(Frame, CrosshairIsFullRedOnWholePixelsWithADarkRimOverWhite)
 {
-  load(white_wall());
-  draw_frame_without_boxes();
   const int cx = window_width / 2, cy = window_height / 2;
   const std::array<int, 3> red{255, 0, 0}, white{255, 255, 255};
-  for (int out : {5, 7, 10}) {
-    EXPECT_EQ(pixel_color(cx - out, cy), red) << out;
-    EXPECT_EQ(pixel_color(cx + out, cy), red) << out;
-    EXPECT_EQ(pixel_color(cx, cy - out), red) << out;
-    EXPECT_EQ(pixel_color(cx, cy + out), red) << out;
+  for (bool wireframe : {false, true}) {
+    SCOPED_TRACE(wireframe ? "after a wireframe material" : "over a white wall");
+    reset_game();
+    reshape(900, 600);
+    load(white_wall(wireframe));
+    draw_frame_without_boxes();
+    for (int out : {5, 7, 10}) {
+      EXPECT_EQ(pixel_color(cx - out, cy), red) << out;
+      EXPECT_EQ(pixel_color(cx + out, cy), red) << out;
+      EXPECT_EQ(pixel_color(cx, cy - out), red) << out;
+      EXPECT_EQ(pixel_color(cx, cy + out), red) << out;
+    }
+    // Beside each arm, a dark rim; beyond it and at the centre, the wall.
+    for (const auto& rim : {std::make_pair(cx - 7, cy + 1), std::make_pair(cx - 7, cy - 1),
+                            std::make_pair(cx + 1, cy + 7), std::make_pair(cx - 1, cy - 7)}) {
+      const auto c = pixel_color(rim.first, rim.second);
+      EXPECT_LT(std::max({c[0], c[1], c[2]}), 60) << rim.first << ", " << rim.second;
+    }
+    if (wireframe) continue;
+    EXPECT_EQ(pixel_color(cx - 7, cy + 2), white);
+    EXPECT_EQ(pixel_color(cx, cy), white);
+    EXPECT_EQ(pixel_color(cx - 3, cy), white);
   }
-  // Beside each arm, a dark rim; beyond it and at the centre, the wall.
-  for (const auto& rim : {std::make_pair(cx - 7, cy + 1), std::make_pair(cx - 7, cy - 1),
-                          std::make_pair(cx + 1, cy + 7), std::make_pair(cx - 1, cy - 7)}) {
-    const auto c = pixel_color(rim.first, rim.second);
-    EXPECT_LT(std::max({c[0], c[1], c[2]}), 60) << rim.first << ", " << rim.second;
-  }
-  EXPECT_EQ(pixel_color(cx - 7, cy + 2), white);
-  EXPECT_EQ(pixel_color(cx, cy), white);
-  EXPECT_EQ(pixel_color(cx - 3, cy), white);
 }
 
 bool white_in(int x0, int y0, int x1, int y1)
