@@ -113,6 +113,8 @@ struct CutFigures {
   double total, sdf, segmentation;
   long peak_kb;
   double smallest_share;  // the smallest segment's area over the mean segment's
+  double border_ratio;
+  std::size_t pieces_in_patches, surfaces;
 };
 
 double mesh_area(const aiMesh* mesh)
@@ -158,13 +160,17 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
     const Util::CutTimes& t = Util::last_cut_times();
     unsigned int faces = 0;
     for (unsigned int i = 0; i < cut->mNumMeshes; ++i) faces += cut->mMeshes[i]->mNumFaces;
+    const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(cut));
     const CutFigures figures{faces,
                              cut->mNumMeshes,
                              t.total,
                              t.sdf,
                              t.segmentation,
                              after.ru_maxrss - before.ru_maxrss,
-                             smallest_share(cut)};
+                             smallest_share(cut),
+                             shapes.border_ratio(),
+                             shapes.pieces_in_patches,
+                             shapes.surfaces};
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);
   }
@@ -179,18 +185,21 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
 void print_cut(const char* name, int level, const CutFigures& f)
 {
   const double ours = f.total - f.sdf - f.segmentation;
-  printf("%-16s %8u %6d %9u %10.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f\n", name, f.faces, level, f.segments,
-         f.smallest_share, f.total, f.sdf, f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0);
+  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f\n", name, f.faces, level,
+         f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total, f.sdf, f.segmentation,
+         ours, 100 * ours / f.total, f.peak_kb / 1024.0);
 }
 
 // Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
 void cut_section(const std::vector<std::string>& models)
 {
   printf(
-      "== the cut (seconds; smallest = the smallest piece's area over the mean piece's; ours = everything\n"
-      "   but the library's two steps)\n");
-  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest", "total",
-         "sdf", "segment", "ours", "ours %", "peak MB");
+      "== the cut (seconds; smallest = the smallest piece's area over the mean piece's; border = the borders'\n"
+      "   length along edges over their length along chords through every sixth vertex; patchy = pieces of\n"
+      "   more than one patch; surfaces = patches of the whole mesh; ours = everything but the library's two\n"
+      "   steps)\n");
+  printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments",
+         "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours", "ours %", "peak MB");
   std::vector<std::pair<std::string, std::function<const aiScene*()>>> sources;
   for (const std::string& path : models) {
     sources.push_back(
@@ -204,6 +213,9 @@ void cut_section(const std::vector<std::string>& models)
     sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), 0x379ECB); }});
   }
   for (const auto& [name, make] : sources) {
+    const Util::PieceShapes library = library_default_shapes(make()->mMeshes[0]);
+    printf("%-16s the library's own segmentation with its defaults: border %.2f over %zu chains\n", name.c_str(),
+           library.border_ratio(), library.chains);
     for (int level = 0; level <= 20; ++level) print_cut(name.c_str(), level, measure_cut(make, level));
   }
 }

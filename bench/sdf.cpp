@@ -2,6 +2,7 @@
 
 #include "sdf.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -12,6 +13,23 @@
 #include "util.h"
 
 namespace {
+
+Util::LabelledTriangles labelled(const Mesh& mesh, const Mesh::Property_map<Mesh::Face_index, std::size_t>& segment)
+{
+  Util::LabelledTriangles triangles;
+  for (Mesh::Vertex_index v : mesh.vertices()) {
+    const Point3& p = mesh.point(v);
+    triangles.corners.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
+  }
+  for (Mesh::Face_index f : mesh.faces()) {
+    std::array<unsigned int, 3> corners;
+    int k = 0;
+    for (Mesh::Vertex_index v : vertices_around_face(mesh.halfedge(f), mesh)) corners[k++] = v;
+    triangles.triangles.push_back(corners);
+    triangles.piece.push_back(segment[f]);
+  }
+  return triangles;
+}
 
 template <class Work>
 double seconds(Work work)
@@ -44,4 +62,14 @@ void sdf_section()
       mesh.remove_property_map(ours);
     }
   }
+}
+
+Util::PieceShapes library_default_shapes(const aiMesh* source)
+{
+  Mesh mesh = Util::surface_of(source);
+  auto sdf = mesh.add_property_map<Mesh::Face_index, double>("f:sdf", 0).first;
+  auto segment = mesh.add_property_map<Mesh::Face_index, std::size_t>("f:segment", 0).first;
+  CGAL::sdf_values(mesh, sdf);
+  CGAL::segmentation_from_sdf_values(mesh, sdf, segment);
+  return Util::piece_shapes(labelled(mesh, segment));
 }
