@@ -1,0 +1,21 @@
+#pragma once
+// Bringing a surface's segments to the number of pieces the level asks for.
+
+#include <cstddef>
+#include <vector>
+
+#include "cut/face_graph.h"
+
+namespace Cut {
+
+// Segments of the graph's faces (`label`, any numbers, per face) merged and split until there
+// are exactly `target` of them (one per face when there are fewer faces), none under a tenth of
+// the mean segment's area where splitting can avoid it. A split runs along the cheapest border
+// between two far ends of the segment; a patch that a split leaves apart from the rest of its
+// segment joins the segment around it. Returns the segments numbered 0, 1, 2 ... in face order.
+std::vector<std::size_t> balance(const FaceGraph& graph, std::vector<std::size_t> label, std::size_t target);
+
+// Renumbers the labels 0, 1, 2 ... in order of first appearance; returns how many there are.
+std::size_t compact(std::vector<std::size_t>& label);
+
+}  // namespace Cut
