@@ -2,7 +2,6 @@
 
 #include "sdf.h"
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -13,23 +12,6 @@
 #include "util.h"
 
 namespace {
-
-Util::LabelledTriangles labelled(const Mesh& mesh, const Mesh::Property_map<Mesh::Face_index, std::size_t>& segment)
-{
-  Util::LabelledTriangles triangles;
-  for (Mesh::Vertex_index v : mesh.vertices()) {
-    const Point3& p = mesh.point(v);
-    triangles.corners.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
-  }
-  for (Mesh::Face_index f : mesh.faces()) {
-    std::array<unsigned int, 3> corners;
-    int k = 0;
-    for (Mesh::Vertex_index v : vertices_around_face(mesh.halfedge(f), mesh)) corners[k++] = v;
-    triangles.triangles.push_back(corners);
-    triangles.piece.push_back(segment[f]);
-  }
-  return triangles;
-}
 
 template <class Work>
 double seconds(Work work)
@@ -71,5 +53,7 @@ Util::PieceShapes library_default_shapes(const aiMesh* source)
   auto segment = mesh.add_property_map<Mesh::Face_index, std::size_t>("f:segment", 0).first;
   CGAL::sdf_values(mesh, sdf);
   CGAL::segmentation_from_sdf_values(mesh, sdf, segment);
-  return Util::piece_shapes(labelled(mesh, segment));
+  std::vector<std::size_t> label;
+  for (Mesh::Face_index f : mesh.faces()) label.push_back(segment[f]);
+  return Util::piece_shapes(Util::triangles_of_surface(mesh, label));
 }

@@ -8,6 +8,8 @@
 
 #include <assimp/scene.h>
 
+#include "util.h"
+
 namespace Util {
 
 // Triangles over shared corners, each with the piece it belongs to.
@@ -40,6 +42,8 @@ struct PieceShapes {
 
 // Corners are welded by position, so pieces that share positions but not indices still meet.
 LabelledTriangles triangles_of_cut(const aiScene* cut);
+// The surface's triangles, with `piece` given per face.
+LabelledTriangles triangles_of_surface(const Mesh& mesh, const std::vector<std::size_t>& piece);
 std::vector<BorderChain> border_chains(const LabelledTriangles& mesh);
 PieceShapes piece_shapes(const LabelledTriangles& mesh);
 

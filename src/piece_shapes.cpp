@@ -1,4 +1,4 @@
-// Measures of a cut's pieces: plain arithmetic on triangles, no geometry library.
+// Measures of a cut's pieces: plain arithmetic on triangles.
 
 #include "piece_shapes.h"
 
@@ -181,6 +181,23 @@ LabelledTriangles triangles_of_cut(const aiScene* cut)
     }
   }
   return mesh;
+}
+
+LabelledTriangles triangles_of_surface(const Mesh& mesh, const std::vector<std::size_t>& piece)
+{
+  LabelledTriangles triangles;
+  for (Mesh::Vertex_index v : mesh.vertices()) {
+    const Point3& p = mesh.point(v);
+    triangles.corners.emplace_back(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
+  }
+  for (Mesh::Face_index f : mesh.faces()) {
+    std::array<unsigned int, 3> corners;
+    int k = 0;
+    for (Mesh::Vertex_index v : vertices_around_face(mesh.halfedge(f), mesh)) corners[k++] = v;
+    triangles.triangles.push_back(corners);
+  }
+  triangles.piece = piece;
+  return triangles;
 }
 
 std::vector<BorderChain> border_chains(const LabelledTriangles& mesh)

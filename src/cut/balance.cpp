@@ -25,10 +25,15 @@ namespace {
 // A split's border stays in the middle of the segment: a face nearer to one end than this share
 // of the way to the other stays with that end, so that neither half is a sliver.
 const double END_SHARE = 0.25;
+// Under a tenth of the mean piece's area a piece is a crumb. When the library's segments have to
+// be merged or split anyway, a piece under a fifth is merged away too and the largest split
+// instead: a sliver or the tip of a thin limb is hard to hold, and its short border is all teeth.
+const double CRUMB = 0.1;
+const double SMALL = 0.2;
 // How strongly a face wants the half of the nearer end, against the cost of the border: enough
 // to bring the border to the middle where the surface is even, little enough to let it move a
 // good way to a crease. In borders' cost per face area over the length between the two ends.
-const double PULL_TO_NEARER_END = 40;
+const double PULL_TO_NEARER_END = 100;
 
 // Face centroids in a tree, for the nearest face of another segment where no edge is shared.
 class NearestFaces {
@@ -96,15 +101,16 @@ class Segments {
   void balance(std::size_t target)
   {
     target = std::min(target, _label.size());
-    const double crumb = 0.1 * _graph.total_area() / static_cast<double>(target);
-    // Each merge of a crumb is paid for by a split; the bound only stops a shape that cannot be
-    // split evenly from trading crumbs for ever.
+    // Segments that already come in the right number stay as they are unless one is a crumb.
+    const double least = (_alive == target ? CRUMB : SMALL) * _graph.total_area() / static_cast<double>(target);
+    // Each merge of a small piece is paid for by a split; the bound only stops a shape that cannot
+    // be split evenly from trading small pieces for ever.
     for (std::size_t round = 0, rounds = 4 * (_faces.size() + target) + 16; round < rounds; ++round) {
       if (_alive > target) {
         merge_away(smallest());
       } else if (_alive < target) {
         if (!split_largest()) break;
-      } else if (_size[smallest()] < crumb) {
+      } else if (_size[smallest()] < least) {
         merge_away(smallest());
       } else {
         return;

@@ -25,8 +25,10 @@ const std::size_t CLUSTERS = 20;
 // Each ray costs a cast per face, so a large level would take hours; beyond this many rays the
 // shape diameter barely changes.
 const std::size_t MAX_RAYS = 25;
-// Finer smoothing values to fall back on when the level's own gives too few segments.
-const double FINE_SMOOTHING[] = {0.1, 0.0};
+// Finer smoothing values to fall back on when the level's own gives too few segments. Not 0: on
+// a surface of nearly even diameter that gives a thousand specks, and a shape that the library
+// sees as one segment is better split along the cheapest border.
+const double FINE_SMOOTHING[] = {0.1};
 
 std::size_t distinct_values(const std::vector<double>& values)
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <set>
 
 #include "cut/min_cut.h"
@@ -45,23 +46,14 @@ class Pieces {
     return pairs;
   }
 
+  // Tries the cheapest border near the old one; where that would spoil a piece, tries again with
+  // the smaller piece, then the larger, only allowed to grow.
   void smooth(std::size_t p, std::size_t q)
   {
     const std::vector<std::size_t> band = band_along(p, q);
-    const std::vector<int> side = min_cut(_graph, band, side_costs(band, p), [this, p, q](std::size_t f) {
-      return _label[f] == p ? 0 : _label[f] == q ? 1 : -1;
-    });
-    const std::size_t patches[2] = {_graph.patches(_faces[p], _label).size(), _graph.patches(_faces[q], _label).size()};
-    std::vector<std::size_t> both;
-    std::merge(_faces[p].begin(), _faces[p].end(), _faces[q].begin(), _faces[q].end(), std::back_inserter(both));
-    for (std::size_t k = 0; k < band.size(); ++k) _label[band[k]] = side[k] == 0 ? p : q;
-    std::vector<std::size_t> faces[2];
-    for (std::size_t f : both) faces[_label[f] == p ? 0 : 1].push_back(f);
-    if (keeps_shape(p, faces[0], patches[0]) && keeps_shape(q, faces[1], patches[1])) {
-      take(p, std::move(faces[0]));
-      take(q, std::move(faces[1]));
-    } else {
-      for (std::size_t f : both) _label[f] = std::binary_search(_faces[p].begin(), _faces[p].end(), f) ? p : q;
+    const std::size_t smaller = _area[p] <= _area[q] ? p : q;
+    for (std::size_t holding : {NONE, smaller, p + q - smaller}) {
+      if (try_border(p, q, band, holding)) return;
     }
   }
 
@@ -93,12 +85,36 @@ class Pieces {
     return band;
   }
 
-  std::vector<std::array<double, 2>> side_costs(const std::vector<std::size_t>& band, std::size_t p) const
+  // Moves the border between p and q within the band to its cheapest place, the faces of
+  // `holding` (or none) staying where they are; keeps the move only if both pieces keep their
+  // shape.
+  bool try_border(std::size_t p, std::size_t q, const std::vector<std::size_t>& band, std::size_t holding)
+  {
+    const std::vector<int> side = min_cut(_graph, band, side_costs(band, p, holding), [this, p, q](std::size_t f) {
+      return _label[f] == p ? 0 : _label[f] == q ? 1 : -1;
+    });
+    const std::size_t patches[2] = {_graph.patches(_faces[p], _label).size(), _graph.patches(_faces[q], _label).size()};
+    std::vector<std::size_t> both;
+    std::merge(_faces[p].begin(), _faces[p].end(), _faces[q].begin(), _faces[q].end(), std::back_inserter(both));
+    for (std::size_t k = 0; k < band.size(); ++k) _label[band[k]] = side[k] == 0 ? p : q;
+    std::vector<std::size_t> faces[2];
+    for (std::size_t f : both) faces[_label[f] == p ? 0 : 1].push_back(f);
+    if (keeps_shape(p, faces[0], patches[0]) && keeps_shape(q, faces[1], patches[1])) {
+      take(p, std::move(faces[0]));
+      take(q, std::move(faces[1]));
+      return true;
+    }
+    for (std::size_t f : both) _label[f] = std::binary_search(_faces[p].begin(), _faces[p].end(), f) ? p : q;
+    return false;
+  }
+
+  std::vector<std::array<double, 2>> side_costs(const std::vector<std::size_t>& band, std::size_t p,
+                                                std::size_t holding) const
   {
     const double per_area = STAY / _graph.face_scale();
     std::vector<std::array<double, 2>> cost;
     for (std::size_t f : band) {
-      const double move = per_area * _graph.area(f);
+      const double move = _label[f] == holding ? std::numeric_limits<double>::infinity() : per_area * _graph.area(f);
       cost.push_back(_label[f] == p ? std::array<double, 2>{0, move} : std::array<double, 2>{move, 0});
     }
     return cost;
