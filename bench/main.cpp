@@ -1,6 +1,8 @@
 // Timing program: start-up phases and frame time, the cut, and the adjacency.
 // Usage: morvel_bench [startup|cut|sdf|adjacency]... (all four by default), or morvel_bench cut MODEL...
-// to cut model files at every level from 0 to 20. The start-up section
+// to cut model files at every level from 0 to 20, or morvel_bench pieces MODEL LEVEL OUT.obj to
+// write a cut as an OBJ file with one colour per piece (the game plays it as its pieces, without
+// a level), to look at the pieces. The start-up section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
 
 #include <sys/resource.h>
@@ -8,9 +10,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -249,12 +253,53 @@ void adjacency_section()
   forget_pieces();
 }
 
+// A colour for each piece, spread round the hue circle so that neighbours differ.
+aiColor3D piece_colour(unsigned int piece)
+{
+  const double hue = std::fmod(piece * 0.618033988749895, 1.0) * 6;
+  const int sector = static_cast<int>(hue);
+  const float rise = static_cast<float>(hue - sector), fall = 1 - rise;
+  const aiColor3D colours[6] = {{1, rise, 0}, {fall, 1, 0}, {0, 1, rise}, {0, fall, 1}, {rise, 0, 1}, {1, 0, fall}};
+  return colours[sector % 6];
+}
+
+int write_pieces(const std::string& model, int level, const std::string& path)
+{
+  const aiScene* source = aiImportFile(model.c_str(), 0x379ECB);
+  if (!source) return 1;
+  const aiScene* cut = Util::cut(source, level);
+  const std::string library = path.substr(0, path.find_last_of('.')) + ".mtl";
+  std::ofstream materials(library);
+  std::ofstream out(path);
+  out << "mtllib " << library.substr(library.find_last_of('/') + 1) << '\n';
+  const aiMesh* shared = cut->mMeshes[0];
+  for (unsigned int v = 0; v < shared->mNumVertices; ++v) {
+    out << "v " << shared->mVertices[v].x << ' ' << shared->mVertices[v].y << ' ' << shared->mVertices[v].z << '\n';
+  }
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+    const aiColor3D c = piece_colour(i);
+    materials << "newmtl piece" << i << "\nKd " << c.r << ' ' << c.g << ' ' << c.b << '\n';
+    out << "o piece" << i << "\nusemtl piece" << i << '\n';
+    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f) {
+      const aiFace& face = cut->mMeshes[i]->mFaces[f];
+      if (face.mNumIndices < 3) continue;
+      out << 'f';
+      for (unsigned int k = 0; k < face.mNumIndices; ++k) out << ' ' << face.mIndices[k] + 1;
+      out << '\n';
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
   std::vector<std::string> sections(argv + 1, argv + argc);
   if (sections.empty()) sections = {"startup", "cut", "sdf", "adjacency"};
+  if (sections.front() == "pieces" && sections.size() == 4) {
+    return write_pieces(sections[1], std::atoi(sections[2].c_str()), sections[3]);
+  }
   if (sections.front() == "cut" && sections.size() > 1) {
     cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
     return 0;
