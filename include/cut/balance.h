@@ -8,6 +8,9 @@
 
 namespace Cut {
 
+// A piece under this share of the mean piece's area is a crumb.
+const double CRUMB = 0.1;
+
 // Segments of the graph's faces (`label`, any numbers, per face) merged and split until there
 // are exactly `target` of them (one per face when there are fewer faces), none under a tenth of
 // the mean segment's area where splitting can avoid it. Segments that come in the right number
@@ -16,8 +19,5 @@ namespace Cut {
 // between two far ends of the segment; a patch that a split leaves apart from the rest of its
 // segment joins the segment around it. Returns the segments numbered 0, 1, 2 ... in face order.
 std::vector<std::size_t> balance(const FaceGraph& graph, std::vector<std::size_t> label, std::size_t target);
-
-// Renumbers the labels 0, 1, 2 ... in order of first appearance; returns how many there are.
-std::size_t compact(std::vector<std::size_t>& label);
 
 }  // namespace Cut

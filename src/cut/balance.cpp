@@ -25,10 +25,9 @@ namespace {
 // A split's border stays in the middle of the segment: a face nearer to one end than this share
 // of the way to the other stays with that end, so that neither half is a sliver.
 const double END_SHARE = 0.25;
-// Under a tenth of the mean piece's area a piece is a crumb. When the library's segments have to
-// be merged or split anyway, a piece under a fifth is merged away too and the largest split
-// instead: a sliver or the tip of a thin limb is hard to hold, and its short border is all teeth.
-const double CRUMB = 0.1;
+// When the library's segments have to be merged or split anyway, a piece under this share of the
+// mean is merged away too, as a crumb would be, and the largest split instead: a sliver or the tip
+// of a thin limb is hard to hold, and its short border is all teeth.
 const double SMALL = 0.2;
 // How strongly a face wants the half of the nearer end, against the cost of the border: enough
 // to bring the border to the middle where the surface is even, little enough to let it move a
@@ -66,6 +65,13 @@ class NearestFaces {
   const std::vector<Point3>& _centre;
   Tree _tree;
 };
+
+// Renumbers the labels 0, 1, 2 ... in order of first appearance.
+void compact(std::vector<std::size_t>& label)
+{
+  std::unordered_map<std::size_t, std::size_t> renumber;
+  for (std::size_t& l : label) l = renumber.emplace(l, renumber.size()).first->second;
+}
 
 // The face of `faces` with the largest finite distance; the first of equals.
 std::size_t farthest(const std::vector<std::size_t>& faces, const std::vector<double>& distance)
@@ -232,8 +238,8 @@ class Segments {
     return {a, b};
   }
 
-  // Where face f stands between the ends a and b, from 0 at a to 1 at b, along the surface when
-  // it reaches both, else in a straight line.
+  // Where a face stands between two ends, from 0 at the first to 1 at the second, by its
+  // distances to them.
   static double position(double to_a, double to_b)
   {
     return to_a + to_b > 0 ? to_a / (to_a + to_b) : 0.5;
@@ -254,6 +260,7 @@ class Segments {
     const double never = std::numeric_limits<double>::infinity();
     std::vector<std::array<double, 2>> side_cost;
     for (std::size_t f : _faces[s]) {
+      // A face in another patch of the segment is placed by straight distances.
       const bool reached = std::isfinite(from_a[f]) && std::isfinite(from_b[f]);
       const double t = reached ? position(from_a[f], from_b[f]) : position(straight(f, a), straight(f, b));
       if (f == a || t < END_SHARE) {
@@ -350,13 +357,6 @@ class Segments {
 };
 
 }  // namespace
-
-std::size_t compact(std::vector<std::size_t>& label)
-{
-  std::unordered_map<std::size_t, std::size_t> renumber;
-  for (std::size_t& l : label) l = renumber.emplace(l, renumber.size()).first->second;
-  return renumber.size();
-}
 
 std::vector<std::size_t> balance(const FaceGraph& graph, std::vector<std::size_t> label, std::size_t target)
 {

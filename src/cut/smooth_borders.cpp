@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 
+#include "cut/balance.h"
 #include "cut/min_cut.h"
 
 namespace Cut {
@@ -31,7 +32,7 @@ class Pieces {
       _faces[label[f]].push_back(f);
       _area[label[f]] += graph.area(f);
     }
-    _crumb = 0.1 * graph.total_area() / static_cast<double>(count);
+    _crumb = CRUMB * graph.total_area() / static_cast<double>(count);
   }
 
   // Every pair of pieces that share an edge, in order.
@@ -51,6 +52,7 @@ class Pieces {
   void smooth(std::size_t p, std::size_t q)
   {
     const std::vector<std::size_t> band = band_along(p, q);
+    if (band.empty()) return;  // smoothing an earlier border took p and q apart
     const std::size_t smaller = _area[p] <= _area[q] ? p : q;
     for (std::size_t holding : {NONE, smaller, p + q - smaller}) {
       if (try_border(p, q, band, holding)) return;

@@ -309,15 +309,18 @@ aiMesh* torus(unsigned int n, unsigned int m)
   return make_mesh(vertices, faces);
 }
 
+// A shape to cut at each of some levels.
+struct ShapeAtLevels {
+  const char* what;
+  std::function<aiMesh*()> mesh;
+  std::vector<int> levels;
+};
+
 // Closed shapes, the sample figure among them: the level sets the count, one piece for each
 // level, no piece is a crumb, and the same file and level give the same pieces.
 TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
 {
-  struct Case {
-    const char* what;
-    std::function<aiMesh*()> mesh;
-    std::vector<int> levels;
-  } cases[] = {
+  const ShapeAtLevels cases[] = {
       {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {0, 5, 10, 15}},
       {"a sphere",
        [] {
@@ -331,7 +334,7 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
        },
        {0, 4, 10}},
   };
-  for (const Case& c : cases) {
+  for (const ShapeAtLevels& c : cases) {
     auto s = scene_of(c.mesh());
     for (int level : c.levels) {
       const Cut first = cut(s.get(), level);
@@ -443,17 +446,13 @@ TEST(Cut, SmoothingStraightensASawToothedBorder)
 // smoothly, and every piece is one patch: figures measured on shapes of one surface.
 TEST(Cut, BordersRunSmoothlyAndEveryPieceIsOnePatch)
 {
-  struct Case {
-    const char* what;
-    std::function<aiMesh*()> mesh;
-    std::vector<int> levels;
-  } cases[] = {
+  const ShapeAtLevels cases[] = {
       {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {3, 8, 12, 19}},
       {"a capsule", [] { return capsule(8, 32); }, {2, 9}},
       {"a torus", [] { return torus(40, 16); }, {3, 12}},
       {"a sphere", [] { return sphere(3, 1, {0, 0, 0}); }, {7}},
   };
-  for (const Case& c : cases) {
+  for (const ShapeAtLevels& c : cases) {
     auto s = scene_of(c.mesh());
     for (int level : c.levels) {
       const std::string what = std::string(c.what) + " at level " + std::to_string(level);
