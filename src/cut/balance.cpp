@@ -29,6 +29,9 @@ const double END_SHARE = 0.25;
 // mean is merged away too, as a crumb would be, and the largest split instead: a sliver or the tip
 // of a thin limb is hard to hold, and its short border is all teeth.
 const double SMALL = 0.2;
+// Trades of a small piece for a split that may bring no larger smallest piece before balancing
+// gives up on evening the pieces out.
+const int STALE_TRADES = 3;
 // How strongly a face wants the half of the nearer end, against the cost of the border: enough
 // to bring the border to the middle where the surface is even, little enough to let it move a
 // good way to a crease. In borders' cost per face area over the length between the two ends.
@@ -109,14 +112,19 @@ class Segments {
     target = std::min(target, _label.size());
     // Segments that already come in the right number stay as they are unless one is a crumb.
     const double least = (_alive == target ? CRUMB : SMALL) * _graph.total_area() / static_cast<double>(target);
-    // Each merge of a small piece is paid for by a split; the bound only stops a shape that cannot
-    // be split evenly from trading small pieces for ever.
+    // Each merge of a small piece is paid for by a split. A trade that leaves the smallest piece
+    // no larger than the best seen so far counts against the shape: after a few it cannot be
+    // split more evenly, and the bound on rounds only backs that up.
+    double best_smallest = 0;
+    int stale_trades = 0;
     for (std::size_t round = 0, rounds = 4 * (_faces.size() + target) + 16; round < rounds; ++round) {
       if (_alive > target) {
         merge_away(smallest());
       } else if (_alive < target) {
         if (!split_largest()) break;
-      } else if (_size[smallest()] < least) {
+      } else if (_size[smallest()] < least && stale_trades < STALE_TRADES) {
+        stale_trades = _size[smallest()] > best_smallest ? 0 : stale_trades + 1;
+        best_smallest = std::max(best_smallest, _size[smallest()]);
         merge_away(smallest());
       } else {
         return;
@@ -226,16 +234,23 @@ class Segments {
     return patches;
   }
 
-  // Two faces far apart along the surface, in the segment's largest patch: a speck of the segment
-  // standing apart must not take an end and leave the other half with everything.
-  std::pair<std::size_t, std::size_t> far_ends(std::size_t s) const
+  // Two faces far apart along the surface, and the distances from the first.
+  struct Ends {
+    std::size_t a, b;
+    std::vector<double> from_a;
+  };
+
+  // The ends lie in the segment's largest patch: a speck of the segment standing apart must not
+  // take an end and leave the other half with everything.
+  Ends far_ends(std::size_t s) const
   {
     const std::vector<std::size_t> part = patches_largest_first(s).front();
     const auto inside = [this, s](std::size_t f) { return _label[f] == s; };
     const std::size_t a = farthest(part, _graph.distances(part.front(), inside));
-    std::size_t b = farthest(part, _graph.distances(a, inside));
+    std::vector<double> from_a = _graph.distances(a, inside);
+    std::size_t b = farthest(part, from_a);
     if (b == a) b = _faces[s].back() == a ? _faces[s].front() : _faces[s].back();
-    return {a, b};
+    return {a, b, std::move(from_a)};
   }
 
   // Where a face stands between two ends, from 0 at the first to 1 at the second, by its
@@ -250,11 +265,13 @@ class Segments {
     return std::sqrt(CGAL::squared_distance(_graph.centre(f), _graph.centre(g)));
   }
 
-  // Side 0 (with a) or 1 (with b) for each face of segment s, along the cheapest border.
-  std::vector<int> halves(std::size_t s, std::size_t a, std::size_t b) const
+  // Side 0 (with the first end) or 1 (with the second) for each face of segment s, along the
+  // cheapest border.
+  std::vector<int> halves(std::size_t s, const Ends& ends) const
   {
-    const auto inside = [this, s](std::size_t f) { return _label[f] == s; };
-    const std::vector<double> from_a = _graph.distances(a, inside), from_b = _graph.distances(b, inside);
+    const std::size_t a = ends.a, b = ends.b;
+    const std::vector<double>& from_a = ends.from_a;
+    const std::vector<double> from_b = _graph.distances(b, [this, s](std::size_t f) { return _label[f] == s; });
     const double span = std::isfinite(from_a[b]) ? from_a[b] : straight(a, b);
     const double pull = span > 0 ? PULL_TO_NEARER_END / span : 0;
     const double never = std::numeric_limits<double>::infinity();
@@ -276,8 +293,7 @@ class Segments {
 
   void split(std::size_t s)
   {
-    const auto [a, b] = far_ends(s);
-    const std::vector<int> side = halves(s, a, b);
+    const std::vector<int> side = halves(s, far_ends(s));
     std::vector<std::size_t> moved;
     for (std::size_t k = 0; k < side.size(); ++k) {
       if (side[k] == 1) moved.push_back(_faces[s][k]);

@@ -22,13 +22,13 @@ typedef boost::adjacency_list<
     boost::property<boost::vertex_color_t, boost::default_color_type,
                     boost::property<boost::vertex_distance_t, long,
                                     boost::property<boost::vertex_predecessor_t, Traits::edge_descriptor>>>,
-    boost::property<boost::edge_capacity_t, double,
-                    boost::property<boost::edge_residual_capacity_t, double,
+    boost::property<boost::edge_capacity_t, long long,
+                    boost::property<boost::edge_residual_capacity_t, long long,
                                     boost::property<boost::edge_reverse_t, Traits::edge_descriptor>>>>
     FlowGraph;
 
 // An edge from u to v that can carry `forward`, and its reverse that can carry `backward`.
-void add_edge_pair(FlowGraph& g, std::size_t u, std::size_t v, double forward, double backward)
+void add_edge_pair(FlowGraph& g, std::size_t u, std::size_t v, long long forward, long long backward)
 {
   const auto there = boost::add_edge(u, v, g).first;
   const auto back = boost::add_edge(v, u, g).first;
@@ -38,16 +38,22 @@ void add_edge_pair(FlowGraph& g, std::size_t u, std::size_t v, double forward, d
   boost::put(boost::edge_reverse, g, back, there);
 }
 
-// Larger than every finite cost together, so that the flow never cuts it.
-double forbidden_cost(const FaceGraph& graph, const std::vector<std::size_t>& faces,
+// The flow runs on whole numbers: with fractions, rounding leaves tiny residues that it keeps
+// pushing through one by one. All finite costs together come to this many units; a cost that must
+// never be cut comes to more than all of them.
+const long long ALL_FINITE = 1LL << 40;
+const long long FORBIDDEN = 1LL << 42;
+
+// Units per cost, so that all finite costs of the problem come to ALL_FINITE.
+double units_per_cost(const FaceGraph& graph, const std::vector<std::size_t>& faces,
                       const std::vector<std::array<double, 2>>& side_cost)
 {
-  double sum = 1;
+  double sum = 0;
   for (std::size_t k = 0; k < faces.size(); ++k) {
     for (double c : side_cost[k]) sum += std::isinf(c) ? 0 : c;
     for (const FaceGraph::Link& link : graph.links(faces[k])) sum += link.cost;
   }
-  return 2 * sum;
+  return sum > 0 ? static_cast<double>(ALL_FINITE) / sum : 0;
 }
 
 }  // namespace
@@ -56,23 +62,23 @@ std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>&
                          const std::vector<std::array<double, 2>>& side_cost,
                          const std::function<int(std::size_t)>& fixed_side)
 {
-  const double forbidden = forbidden_cost(graph, faces, side_cost);
-  const auto finite = [forbidden](double c) { return std::isinf(c) ? forbidden : c; };
+  const double unit = units_per_cost(graph, faces, side_cost);
+  const auto capacity = [unit](double c) { return std::isinf(c) ? FORBIDDEN : std::llround(c * unit); };
   std::unordered_map<std::size_t, std::size_t> vertex;
   for (std::size_t k = 0; k < faces.size(); ++k) vertex.emplace(faces[k], k);
   const std::size_t source = faces.size(), sink = faces.size() + 1;
   FlowGraph g(faces.size() + 2);
   for (std::size_t k = 0; k < faces.size(); ++k) {
     // Cutting the source's edge puts the face on side 1, and the sink's on side 0.
-    double to_side[2] = {finite(side_cost[k][0]), finite(side_cost[k][1])};
+    long long to_side[2] = {capacity(side_cost[k][0]), capacity(side_cost[k][1])};
     for (const FaceGraph::Link& link : graph.links(faces[k])) {
       if (link.face == NONE) continue;
       const auto inside = vertex.find(link.face);
       if (inside == vertex.end()) {
         const int side = fixed_side(link.face);
-        if (side >= 0) to_side[1 - side] += link.cost;
+        if (side >= 0) to_side[1 - side] += capacity(link.cost);
       } else if (inside->second > k) {
-        add_edge_pair(g, k, inside->second, link.cost, link.cost);
+        add_edge_pair(g, k, inside->second, capacity(link.cost), capacity(link.cost));
       }
     }
     add_edge_pair(g, source, k, to_side[1], 0);
