@@ -2,6 +2,7 @@
 
 #include "cut/min_cut.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -50,10 +51,19 @@ double units_per_cost(const FaceGraph& graph, const std::vector<std::size_t>& fa
 {
   double sum = 0;
   for (std::size_t k = 0; k < faces.size(); ++k) {
-    for (double c : side_cost[k]) sum += std::isinf(c) ? 0 : c;
-    for (const FaceGraph::Link& link : graph.links(faces[k])) sum += link.cost;
+    for (double c : side_cost[k]) sum += std::isfinite(c) ? c : 0;
+    for (const FaceGraph::Link& link : graph.links(faces[k])) sum += std::isfinite(link.cost) ? link.cost : 0;
   }
   return sum > 0 ? static_cast<double>(ALL_FINITE) / sum : 0;
+}
+
+// A cost in units. What is not a number, from a surface with a corner that is not one, costs
+// nothing, so that the flow always ends.
+long long units(double cost, double unit)
+{
+  if (std::isinf(cost) && cost > 0) return FORBIDDEN;
+  if (!(cost > 0) || !std::isfinite(cost)) return 0;
+  return std::llround(std::min(cost * unit, static_cast<double>(ALL_FINITE)));
 }
 
 }  // namespace
@@ -63,7 +73,7 @@ std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>&
                          const std::function<int(std::size_t)>& fixed_side)
 {
   const double unit = units_per_cost(graph, faces, side_cost);
-  const auto capacity = [unit](double c) { return std::isinf(c) ? FORBIDDEN : std::llround(c * unit); };
+  const auto capacity = [unit](double c) { return units(c, unit); };
   std::unordered_map<std::size_t, std::size_t> vertex;
   for (std::size_t k = 0; k < faces.size(); ++k) vertex.emplace(faces[k], k);
   const std::size_t source = faces.size(), sink = faces.size() + 1;

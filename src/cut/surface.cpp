@@ -3,6 +3,7 @@
 #include "cut/surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -45,6 +46,11 @@ void add_welded_vertices(const aiMesh* source, Surface& surface)
   }
 }
 
+bool finite(const Point3& p)
+{
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
 // The surface mesh takes only triangles with three distinct corners that keep it manifold.
 bool add_triangle(const aiFace& face, Surface& surface)
 {
@@ -53,6 +59,8 @@ bool add_triangle(const aiFace& face, Surface& surface)
   const Mesh::Vertex_index b(surface.welded[face.mIndices[1]]);
   const Mesh::Vertex_index c(surface.welded[face.mIndices[2]]);
   if (a == b || b == c || a == c) return false;
+  // The library's graph cut never ends on costs that are not numbers.
+  if (!finite(surface.mesh.point(a)) || !finite(surface.mesh.point(b)) || !finite(surface.mesh.point(c))) return false;
   // A triangle of no area has no shape diameter: the library's rays would crash on it.
   if (CGAL::collinear(surface.mesh.point(a), surface.mesh.point(b), surface.mesh.point(c))) return false;
   return surface.mesh.add_face(a, b, c) != Mesh::null_face();

@@ -487,6 +487,15 @@ TEST(Cut, AShellTooSmallToBeAPieceJoinsTheNearestPiece)
   expect_every_face_in_one_segment(s->mMeshes[0], result.scene);
 }
 
+// A capsule with corners that are not numbers, as a broken file can hold.
+aiMesh* capsule_with_corners_not_numbers()
+{
+  aiMesh* mesh = capsule(8, 16);
+  mesh->mVertices[5].x = NAN;
+  mesh->mVertices[40].y = INFINITY;
+  return mesh;
+}
+
 TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
 {
   struct Case {
@@ -505,6 +514,7 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
       {"zero-area triangles at level 3", zero_area_triangles, 3, 5, 5},
       {"a zero-area face among good ones", box_with_zero_area_face, 0, 2, 2},
       {"a zero-area face among good ones at level 3", box_with_zero_area_face, 3, 5, 5},
+      {"corners that are not numbers", capsule_with_corners_not_numbers, 3, 5, 5},
       // Fewer faces than level + 2: one piece per face.
       {"a cube at a level beyond its faces",
        [] {
