@@ -32,9 +32,9 @@ struct PieceShapes {
   // about 1.3 on ordinary meshes; saw-teeth push it up.
   double along_edges = 0;
   double along_chords = 0;
-  std::size_t chains = 0;           // those counted
+  std::size_t chains = 0;             // those counted
   std::size_t pieces_in_patches = 0;  // pieces made of more than one patch of faces joined by edges
-  std::size_t surfaces = 0;         // patches of the whole mesh
+  std::size_t surfaces = 0;           // patches of the whole mesh
 
   // 1 when no chain is long enough to count.
   double border_ratio() const { return along_chords > 0 ? along_edges / along_chords : 1.0; }

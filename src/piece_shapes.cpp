@@ -205,7 +205,8 @@ std::vector<BorderChain> border_chains(const LabelledTriangles& mesh)
   BorderGraph graph = border_graph(mesh, edge_sides(mesh));
   std::vector<BorderChain> chains;
   for (unsigned int c = 0; c < mesh.corners.size(); ++c) {
-    while (graph.junction[c] && !graph.across[c].empty()) chains.push_back(walk(mesh, graph, c, graph.across[c].front()));
+    while (graph.junction[c] && !graph.across[c].empty())
+      chains.push_back(walk(mesh, graph, c, graph.across[c].front()));
   }
   // What is left are loops that meet no other border.
   for (unsigned int c = 0; c < mesh.corners.size(); ++c) {

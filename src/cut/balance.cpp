@@ -227,9 +227,8 @@ class Segments {
   std::vector<std::vector<std::size_t>> patches_largest_first(std::size_t s) const
   {
     std::vector<std::vector<std::size_t>> patches = _graph.patches(_faces[s], _label);
-    const auto largest = std::max_element(patches.begin(), patches.end(), [this](const auto& a, const auto& b) {
-      return area_of(a) < area_of(b);
-    });
+    const auto largest = std::max_element(patches.begin(), patches.end(),
+                                          [this](const auto& a, const auto& b) { return area_of(a) < area_of(b); });
     std::iter_swap(patches.begin(), largest);
     return patches;
   }
@@ -255,10 +254,7 @@ class Segments {
 
   // Where a face stands between two ends, from 0 at the first to 1 at the second, by its
   // distances to them.
-  static double position(double to_a, double to_b)
-  {
-    return to_a + to_b > 0 ? to_a / (to_a + to_b) : 0.5;
-  }
+  static double position(double to_a, double to_b) { return to_a + to_b > 0 ? to_a / (to_a + to_b) : 0.5; }
 
   double straight(std::size_t f, std::size_t g) const
   {
@@ -364,9 +360,9 @@ class Segments {
   }
 
   const FaceGraph& _graph;
-  std::vector<std::size_t> _label;               // per face
-  std::vector<std::vector<std::size_t>> _faces;  // per segment, in face order
-  std::vector<double> _size;                     // per segment: its area
+  std::vector<std::size_t> _label;                                    // per face
+  std::vector<std::vector<std::size_t>> _faces;                       // per segment, in face order
+  std::vector<double> _size;                                          // per segment: its area
   std::vector<std::unordered_map<std::size_t, std::size_t>> _border;  // per segment: edges shared
   std::size_t _alive = 0;
   std::unique_ptr<NearestFaces> _nearest;

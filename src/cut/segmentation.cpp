@@ -58,8 +58,9 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
   const std::size_t clusters = std::min(CLUSTERS, distinct_values(sdf));
   if (clusters < 2) return std::vector<std::size_t>(mesh.number_of_faces(), 0);
   const auto partition = [&](double smoothing) {
-    return timed(times.segmentation,
-                 [&] { return CGAL::segmentation_from_sdf_values(mesh, sdf_map, segment, clusters, smoothing, false); });
+    return timed(times.segmentation, [&] {
+      return CGAL::segmentation_from_sdf_values(mesh, sdf_map, segment, clusters, smoothing, false);
+    });
   };
   std::size_t count = partition(1.1 - level * 0.1);
   for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) count = partition(FINE_SMOOTHING[k]);

@@ -362,7 +362,8 @@ aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr)
     rings.emplace_back(std::sin(a), -length / 2 - std::cos(a));
   }
   const unsigned int cylinder_rings = static_cast<unsigned int>(std::round(length / step));
-  for (unsigned int k = 0; k <= cylinder_rings; ++k) rings.emplace_back(1.0f, -length / 2 + length * k / cylinder_rings);
+  for (unsigned int k = 0; k <= cylinder_rings; ++k)
+    rings.emplace_back(1.0f, -length / 2 + length * k / cylinder_rings);
   for (unsigned int k = cap_rings - 1; k >= 1; --k) {
     const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
     rings.emplace_back(std::sin(a), length / 2 + std::cos(a));
@@ -450,7 +451,11 @@ TEST(Cut, BordersRunSmoothlyAndEveryPieceIsOnePatch)
       {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {3, 8, 12, 19}},
       {"a capsule", [] { return capsule(8, 32); }, {2, 9}},
       {"a torus", [] { return torus(40, 16); }, {3, 12}},
-      {"a sphere", [] { return sphere(3, 1, {0, 0, 0}); }, {7}},
+      {"a sphere",
+       [] {
+         return sphere(3, 1, {0, 0, 0});
+       },
+       {7}},
   };
   for (const ShapeAtLevels& c : cases) {
     auto s = scene_of(c.mesh());
