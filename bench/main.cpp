@@ -1,7 +1,10 @@
 // Timing program: start-up phases and frame time, the cut, and the adjacency.
-// Usage: morvel_bench [startup|cut|sdf|adjacency|scale]... (all but scale by default), or morvel_bench cut MODEL...
-// to cut model files at every level from 0 to 20, or morvel_bench bare MODEL to draw a model's
-// pieces bare until ended (bench/frame_rate.sh compares it with the game). The start-up section
+// Usage: morvel_bench [startup|cut|sdf|adjacency|scale]... (all but scale by default), or
+// morvel_bench cut MODEL... to cut model files at every level from 0 to 20, or morvel_bench bare
+// MODEL to draw a model's pieces bare until ended (bench/frame_rate.sh compares it with the game),
+// or morvel_bench pieces MODEL LEVEL OUT.obj to write a cut as an OBJ file with one colour per
+// piece (the game plays it as its pieces, without a level), to look at the pieces. The start-up
+// section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
 
 #include <sys/resource.h>
@@ -9,9 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -114,6 +119,8 @@ struct CutFigures {
   double total, sdf, segmentation;
   long peak_kb;
   double smallest_share;  // the smallest segment's area over the mean segment's
+  double border_ratio;
+  std::size_t pieces_in_patches, surfaces;
 };
 
 double mesh_area(const aiMesh* mesh)
@@ -159,13 +166,17 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
     const Util::CutTimes& t = Util::last_cut_times();
     unsigned int faces = 0;
     for (unsigned int i = 0; i < cut->mNumMeshes; ++i) faces += cut->mMeshes[i]->mNumFaces;
+    const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(cut));
     const CutFigures figures{faces,
                              cut->mNumMeshes,
                              t.total,
                              t.sdf,
                              t.segmentation,
                              after.ru_maxrss - before.ru_maxrss,
-                             smallest_share(cut)};
+                             smallest_share(cut),
+                             shapes.border_ratio(),
+                             shapes.pieces_in_patches,
+                             shapes.surfaces};
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);
   }
@@ -180,18 +191,27 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
 void print_cut(const char* name, int level, const CutFigures& f)
 {
   const double ours = f.total - f.sdf - f.segmentation;
-  printf("%-16s %8u %6d %9u %10.3f %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f\n", name, f.faces, level, f.segments,
-         f.smallest_share, f.total, f.sdf, f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0);
+  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f\n", name, f.faces, level,
+         f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total, f.sdf, f.segmentation,
+         ours, 100 * ours / f.total, f.peak_kb / 1024.0);
+}
+
+void print_cut_header(const char* what)
+{
+  printf(
+      "== %s (seconds; smallest = the smallest piece's area over the mean piece's; border = the borders'\n"
+      "   length along edges over their length along chords through every sixth vertex; patchy = pieces of\n"
+      "   more than one patch; surfaces = patches of the whole mesh; ours = everything but the library's two\n"
+      "   steps; peak MB of the cut)\n",
+      what);
+  printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments",
+         "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours", "ours %", "peak MB");
 }
 
 // Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
 void cut_section(const std::vector<std::string>& models)
 {
-  printf(
-      "== the cut (seconds; smallest = the smallest piece's area over the mean piece's; ours = everything\n"
-      "   but the library's two steps)\n");
-  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest", "total",
-         "sdf", "segment", "ours", "ours %", "peak MB");
+  print_cut_header("the cut");
   std::vector<std::pair<std::string, std::function<const aiScene*()>>> sources;
   for (const std::string& path : models) {
     sources.push_back(
@@ -205,6 +225,9 @@ void cut_section(const std::vector<std::string>& models)
     sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), 0x379ECB); }});
   }
   for (const auto& [name, make] : sources) {
+    const Util::PieceShapes library = library_default_shapes(make()->mMeshes[0]);
+    printf("%-16s the library's own segmentation with its defaults: border %.2f over %zu chains\n", name.c_str(),
+           library.border_ratio(), library.chains);
     for (int level = 0; level <= 20; ++level) print_cut(name.c_str(), level, measure_cut(make, level));
   }
 }
@@ -212,9 +235,7 @@ void cut_section(const std::vector<std::string>& models)
 // How the cut's time and memory grow with the faces: generated shapes of 20k to 800k faces.
 void scale_section()
 {
-  printf("== the cut as the faces grow (level 5; seconds, peak MB of the cut)\n");
-  printf("%-16s %8s %6s %9s %10s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments", "smallest", "total",
-         "sdf", "segment", "ours", "ours %", "peak MB");
+  print_cut_header("the cut as the faces grow, at level 5");
   for (unsigned int triangles : {20000u, 80000u, 250000u, 800000u}) {
     const std::string name = "blob " + std::to_string(triangles);
     print_cut(name.c_str(), 5, measure_cut([triangles] { return blob_scene(triangles); }, 5));
@@ -262,12 +283,53 @@ void bare_loop(int* argc, char** argv, const std::string& model)
   run_bare_loop();
 }
 
+// A colour for each piece, spread round the hue circle so that neighbours differ.
+aiColor3D piece_colour(unsigned int piece)
+{
+  const double hue = std::fmod(piece * 0.618033988749895, 1.0) * 6;
+  const int sector = static_cast<int>(hue);
+  const float rise = static_cast<float>(hue - sector), fall = 1 - rise;
+  const aiColor3D colours[6] = {{1, rise, 0}, {fall, 1, 0}, {0, 1, rise}, {0, fall, 1}, {rise, 0, 1}, {1, 0, fall}};
+  return colours[sector % 6];
+}
+
+int write_pieces(const std::string& model, int level, const std::string& path)
+{
+  const aiScene* source = aiImportFile(model.c_str(), 0x379ECB);
+  if (!source) return 1;
+  const aiScene* cut = Util::cut(source, level);
+  const std::string library = path.substr(0, path.find_last_of('.')) + ".mtl";
+  std::ofstream materials(library);
+  std::ofstream out(path);
+  out << "mtllib " << library.substr(library.find_last_of('/') + 1) << '\n';
+  const aiMesh* shared = cut->mMeshes[0];
+  for (unsigned int v = 0; v < shared->mNumVertices; ++v) {
+    out << "v " << shared->mVertices[v].x << ' ' << shared->mVertices[v].y << ' ' << shared->mVertices[v].z << '\n';
+  }
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+    const aiColor3D c = piece_colour(i);
+    materials << "newmtl piece" << i << "\nKd " << c.r << ' ' << c.g << ' ' << c.b << '\n';
+    out << "o piece" << i << "\nusemtl piece" << i << '\n';
+    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f) {
+      const aiFace& face = cut->mMeshes[i]->mFaces[f];
+      if (face.mNumIndices < 3) continue;
+      out << 'f';
+      for (unsigned int k = 0; k < face.mNumIndices; ++k) out << ' ' << face.mIndices[k] + 1;
+      out << '\n';
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
   std::vector<std::string> sections(argv + 1, argv + argc);
   if (sections.empty()) sections = {"startup", "cut", "sdf", "adjacency"};
+  if (sections.front() == "pieces" && sections.size() == 4) {
+    return write_pieces(sections[1], std::atoi(sections[2].c_str()), sections[3]);
+  }
   if (sections.front() == "cut" && sections.size() > 1) {
     cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
     return 0;

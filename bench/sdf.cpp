@@ -45,3 +45,15 @@ void sdf_section()
     }
   }
 }
+
+Util::PieceShapes library_default_shapes(const aiMesh* source)
+{
+  Mesh mesh = Util::surface_of(source);
+  auto sdf = mesh.add_property_map<Mesh::Face_index, double>("f:sdf", 0).first;
+  auto segment = mesh.add_property_map<Mesh::Face_index, std::size_t>("f:segment", 0).first;
+  CGAL::sdf_values(mesh, sdf);
+  CGAL::segmentation_from_sdf_values(mesh, sdf, segment);
+  std::vector<std::size_t> label;
+  for (Mesh::Face_index f : mesh.faces()) label.push_back(segment[f]);
+  return Util::piece_shapes(Util::triangles_of_surface(mesh, label));
+}

@@ -1,4 +1,10 @@
 #pragma once
 
+#include <assimp/mesh.h>
+
+#include "piece_shapes.h"
+
 // Prints the speed-up of the shape diameters on every core over the library's single thread.
 void sdf_section();
+// The pieces of the library's own segmentation of the mesh, with every argument at its default.
+Util::PieceShapes library_default_shapes(const aiMesh* source);

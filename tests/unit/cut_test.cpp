@@ -10,8 +10,11 @@
 #include <assimp/cexport.h>
 #include <assimp/cimport.h>
 
+#include "cut/face_graph.h"
+#include "cut/smooth_borders.h"
 #include "fixtures.h"
 #include "game.h"
+#include "piece_shapes.h"
 
 namespace {
 
@@ -48,6 +51,14 @@ Cut cut(const aiScene* source, int level)
   ::testing::internal::CaptureStdout();
   aiScene* result = Util::cut(source, level);
   return {result, ::testing::internal::GetCapturedStdout()};
+}
+
+// A scene of one mesh on one node.
+std::unique_ptr<aiScene> scene_of(aiMesh* mesh)
+{
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("mesh", {0}));
+  return make_scene(root, {mesh});
 }
 
 std::vector<unsigned int> indices_of(const aiFace& face)
@@ -298,15 +309,18 @@ aiMesh* torus(unsigned int n, unsigned int m)
   return make_mesh(vertices, faces);
 }
 
+// A shape to cut at each of some levels.
+struct ShapeAtLevels {
+  const char* what;
+  std::function<aiMesh*()> mesh;
+  std::vector<int> levels;
+};
+
 // Closed shapes, the sample figure among them: the level sets the count, one piece for each
 // level, no piece is a crumb, and the same file and level give the same pieces.
 TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
 {
-  struct Case {
-    const char* what;
-    std::function<aiMesh*()> mesh;
-    std::vector<int> levels;
-  } cases[] = {
+  const ShapeAtLevels cases[] = {
       {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {0, 5, 10, 15}},
       {"a sphere",
        [] {
@@ -320,10 +334,8 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
        },
        {0, 4, 10}},
   };
-  for (const Case& c : cases) {
-    aiNode* root = make_node("root", {});
-    add_child(root, make_node("mesh", {0}));
-    auto s = make_scene(root, {c.mesh()});
+  for (const ShapeAtLevels& c : cases) {
+    auto s = scene_of(c.mesh());
     for (int level : c.levels) {
       const Cut first = cut(s.get(), level);
       const Cut second = cut(s.get(), level);
@@ -337,10 +349,128 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
   }
 }
 
+// A capsule along z: a cylinder of radius 1 and the given length between two half-spheres, in
+// rings of `around` quads, each split in two, about as long as they are wide. Returns the
+// spacing of the cylinder's rings through `spacing`.
+aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr)
+{
+  const float step = static_cast<float>(2 * M_PI / around);
+  std::vector<std::pair<float, float>> rings;  // radius, height; the poles are not rings
+  const unsigned int cap_rings = around / 4;
+  for (unsigned int k = 1; k < cap_rings; ++k) {
+    const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
+    rings.emplace_back(std::sin(a), -length / 2 - std::cos(a));
+  }
+  const unsigned int cylinder_rings = static_cast<unsigned int>(std::round(length / step));
+  for (unsigned int k = 0; k <= cylinder_rings; ++k)
+    rings.emplace_back(1.0f, -length / 2 + length * k / cylinder_rings);
+  for (unsigned int k = cap_rings - 1; k >= 1; --k) {
+    const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
+    rings.emplace_back(std::sin(a), length / 2 + std::cos(a));
+  }
+  if (spacing) *spacing = length / cylinder_rings;
+  std::vector<aiVector3D> vertices{{0, 0, -length / 2 - 1}, {0, 0, length / 2 + 1}};
+  for (const auto& [r, z] : rings) {
+    for (unsigned int j = 0; j < around; ++j) {
+      vertices.emplace_back(r * std::cos(step * j), r * std::sin(step * j), z);
+    }
+  }
+  const auto at = [around](std::size_t ring, unsigned int j) {
+    return static_cast<unsigned int>(2 + ring * around + j % around);
+  };
+  FaceList faces;
+  for (unsigned int j = 0; j < around; ++j) {
+    faces.push_back({0, at(0, j + 1), at(0, j)});
+    faces.push_back({1, at(rings.size() - 1, j), at(rings.size() - 1, j + 1)});
+    for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+      faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  }
+  return make_mesh(vertices, faces);
+}
+
+// The one border of two pieces of a capsule: it must go once round the capsule, and all of it
+// lie in a slab across the middle two rings of faces thick.
+void expect_one_ring_round_the_middle(const std::vector<Util::BorderChain>& chains, float spacing,
+                                      const std::string& what)
+{
+  ASSERT_EQ(chains.size(), 1u) << what;
+  EXPECT_TRUE(chains[0].closed) << what;
+  float low = INFINITY, high = -INFINITY;
+  for (const aiVector3D& p : chains[0].points) {
+    low = std::min(low, p.z);
+    high = std::max(high, p.z);
+  }
+  EXPECT_LE(high - low, 2.01f * spacing) << what << ": the border is " << (high - low) / spacing << " rings thick";
+  EXPECT_LE(std::max(std::fabs(low), std::fabs(high)), 3.01f * spacing)
+      << what << ": the border runs from " << low << " to " << high;
+}
+
+TEST(Cut, ALongCapsuleFallsInTwoHalvesAlongOneRingRoundItsMiddle)
+{
+  float spacing = 0;
+  auto s = scene_of(capsule(8, 32, &spacing));
+  const Cut result = cut(s.get(), 0);
+  ASSERT_EQ(result.scene->mNumMeshes, 2u);
+  EXPECT_GE(smallest_share(result.scene), 0.8);
+  expect_one_ring_round_the_middle(Util::border_chains(Util::triangles_of_cut(result.scene)), spacing, "the cut");
+}
+
+TEST(Cut, SmoothingStraightensASawToothedBorder)
+{
+  float spacing = 0;
+  aiMesh* source = capsule(8, 32, &spacing);
+  const Mesh mesh = Util::surface_of(source);
+  delete source;
+  const ::Cut::FaceGraph graph(mesh);
+  // Six teeth round the capsule, four rings deep on either side of the middle.
+  std::vector<std::size_t> label;
+  for (std::size_t f = 0; f < graph.size(); ++f) {
+    const Point3& c = graph.centre(f);
+    const double turn = std::atan2(c.y(), c.x()) / (2 * M_PI) * 6;
+    const double tooth = 4 * spacing * (4 * std::fabs(turn - std::floor(turn) - 0.5) - 1);
+    label.push_back(c.z() > tooth ? 1 : 0);
+  }
+  const std::vector<std::size_t> before = label;
+  const auto toothed = Util::piece_shapes(Util::triangles_of_surface(mesh, label));
+  ::Cut::smooth_borders(graph, label);
+  const auto smoothed = Util::triangles_of_surface(mesh, label);
+  EXPECT_LT(Util::piece_shapes(smoothed).border_ratio(), toothed.border_ratio());
+  expect_one_ring_round_the_middle(Util::border_chains(smoothed), spacing, "the smoothed border");
+  std::vector<std::size_t> again = before;
+  ::Cut::smooth_borders(graph, again);
+  EXPECT_EQ(again, label) << "the same labels smoothed twice differ";
+}
+
+// Where the library's segments are split or merged to reach the count, the borders still run
+// smoothly, and every piece is one patch: figures measured on shapes of one surface.
+TEST(Cut, BordersRunSmoothlyAndEveryPieceIsOnePatch)
+{
+  const ShapeAtLevels cases[] = {
+      {"the sample figure", [] { return copy_mesh(figure()->mMeshes[0]); }, {3, 8, 12, 19}},
+      {"a capsule", [] { return capsule(8, 32); }, {2, 9}},
+      {"a torus", [] { return torus(40, 16); }, {3, 12}},
+      {"a sphere",
+       [] {
+         return sphere(3, 1, {0, 0, 0});
+       },
+       {7}},
+  };
+  for (const ShapeAtLevels& c : cases) {
+    auto s = scene_of(c.mesh());
+    for (int level : c.levels) {
+      const std::string what = std::string(c.what) + " at level " + std::to_string(level);
+      const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(cut(s.get(), level).scene));
+      ASSERT_EQ(shapes.surfaces, 1u) << what;
+      EXPECT_LE(shapes.border_ratio(), 1.35) << what << " over " << shapes.chains << " chains";
+      EXPECT_EQ(shapes.pieces_in_patches, 0u) << what;
+    }
+  }
+}
+
 TEST(Cut, AShellTooSmallToBeAPieceJoinsTheNearestPiece)
 {
-  aiNode* root = make_node("root", {});
-  add_child(root, make_node("mesh", {0}));
   // One mesh: a sphere, and far off a speck of a sphere a hundredth of its size.
   aiMesh* big = sphere(2, 1, {0, 0, 0});
   aiMesh* speck = sphere(1, 0.01f, {3, 0, 0});
@@ -355,11 +485,20 @@ TEST(Cut, AShellTooSmallToBeAPieceJoinsTheNearestPiece)
   }
   delete big;
   delete speck;
-  auto s = make_scene(root, {make_mesh(vertices, faces)});
+  auto s = scene_of(make_mesh(vertices, faces));
   const Cut result = cut(s.get(), 0);
   EXPECT_EQ(result.scene->mNumMeshes, 2u);
   EXPECT_GE(smallest_share(result.scene), 0.1);
   expect_every_face_in_one_segment(s->mMeshes[0], result.scene);
+}
+
+// A capsule with corners that are not numbers, as a broken file can hold.
+aiMesh* capsule_with_corners_not_numbers()
+{
+  aiMesh* mesh = capsule(8, 16);
+  mesh->mVertices[5].x = NAN;
+  mesh->mVertices[40].y = INFINITY;
+  return mesh;
 }
 
 TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
@@ -380,6 +519,7 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
       {"zero-area triangles at level 3", zero_area_triangles, 3, 5, 5},
       {"a zero-area face among good ones", box_with_zero_area_face, 0, 2, 2},
       {"a zero-area face among good ones at level 3", box_with_zero_area_face, 3, 5, 5},
+      {"corners that are not numbers", capsule_with_corners_not_numbers, 3, 5, 5},
       // Fewer faces than level + 2: one piece per face.
       {"a cube at a level beyond its faces",
        [] {
@@ -389,9 +529,7 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
   };
   for (const Case& c : cases) {
     aiMesh* mesh = c.mesh();
-    aiNode* root = make_node("root", {});
-    add_child(root, make_node("mesh", {0}));
-    auto s = make_scene(root, {mesh});
+    auto s = scene_of(mesh);
     const Cut result = cut(s.get(), c.level);
     EXPECT_GE(result.scene->mNumMeshes, c.at_least) << c.what;
     EXPECT_LE(result.scene->mNumMeshes, c.at_most) << c.what;

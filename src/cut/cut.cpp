@@ -1,0 +1,128 @@
+// Cutting the model's first mesh into pieces: the surface, the library's segments by shape
+// diameter, as many pieces as the level asks for, smoother borders, and a scene of the pieces.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "cut/balance.h"
+#include "cut/segmentation.h"
+#include "cut/smooth_borders.h"
+#include "cut/surface.h"
+#include "cut/timed.h"
+
+namespace Cut {
+
+namespace {
+
+const std::size_t MAX_SEGMENTS = 255;  // piece ids live in an 8-bit stencil buffer
+
+Util::CutTimes times;
+
+// Exactly `target` pieces of the surface faces (one per face when there are fewer faces), none a
+// crumb where the shape allows; returns how many.
+std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label)
+{
+  if (mesh.number_of_faces() == 0) return 0;
+  try {
+    label = segment_by_shape(mesh, level, target, times);
+  } catch (const std::exception&) {
+    // The library refused this mesh: the pieces are cut without its segments.
+    label.assign(mesh.number_of_faces(), 0);
+  }
+  const FaceGraph graph(mesh);
+  label = balance(graph, label, target);
+  smooth_borders(graph, label);
+  return *std::max_element(label.begin(), label.end()) + 1;
+}
+
+// For meshes the surface cannot hold at all (identical faces stacked on each other): runs of
+// faces in their stored order.
+std::size_t split_in_order(std::vector<std::size_t>& face_segment, std::size_t target)
+{
+  const std::size_t faces = face_segment.size();
+  const std::size_t count = std::min(target, faces);
+  for (std::size_t f = 0; f < faces; ++f) face_segment[f] = f * count / faces;
+  return count;
+}
+
+aiMesh* segment_mesh(const aiMesh* source, const std::vector<unsigned int>& faces)
+{
+  aiMesh* mesh = new aiMesh;
+  // Shallow copy: the segment shares every array of the source mesh but the faces.
+  std::memcpy(static_cast<void*>(mesh), static_cast<const void*>(source), sizeof(aiMesh));
+  mesh->mNumFaces = static_cast<unsigned int>(faces.size());
+  mesh->mFaces = new aiFace[faces.size()];
+  for (std::size_t j = 0; j < faces.size(); ++j) mesh->mFaces[j] = source->mFaces[faces[j]];
+  return mesh;
+}
+
+aiNode* segment_node(aiNode* root, unsigned int mesh)
+{
+  aiNode* node = new aiNode;
+  node->mParent = root;
+  node->mNumMeshes = 1;
+  node->mMeshes = new unsigned int[1]{mesh};
+  return node;
+}
+
+aiScene* segment_scene(const aiScene* source, const aiMesh* cut_mesh, const std::vector<std::size_t>& face_segment,
+                       std::size_t count)
+{
+  std::vector<std::vector<unsigned int>> faces(count);
+  for (unsigned int f = 0; f < face_segment.size(); ++f) faces[face_segment[f]].push_back(f);
+  aiScene* result = new aiScene;
+  std::memcpy(static_cast<void*>(result), static_cast<const void*>(source), sizeof(aiScene));
+  result->mNumMeshes = static_cast<unsigned int>(count);
+  result->mMeshes = new aiMesh*[count];
+  aiNode* root = new aiNode;
+  result->mRootNode = root;
+  root->mNumChildren = static_cast<unsigned int>(count);
+  root->mChildren = new aiNode*[count];
+  for (unsigned int i = 0; i < count; ++i) {
+    result->mMeshes[i] = segment_mesh(cut_mesh, faces[i]);
+    root->mChildren[i] = segment_node(root, i);
+  }
+  return result;
+}
+
+aiScene* cut_scene(const aiScene* scene, int level)
+{
+  const aiMesh* source = first_polygon_mesh(scene);
+  if (!source) throw "No Mesh Found";
+  const std::size_t target = std::min(static_cast<std::size_t>(level) + 2, MAX_SEGMENTS);
+  Surface surface = build_surface(source);
+  std::vector<std::size_t> label;
+  std::size_t count = segment_surface(surface.mesh, level, target, label);
+  std::vector<std::size_t> face_segment = source_labels(source, surface, label);
+  if (count < 2 && source->mNumFaces >= 2) count = split_in_order(face_segment, target);
+  count = std::max<std::size_t>(count, 1);
+  printf("Number of segments: %zu\n", count);
+  fflush(stdout);
+  return segment_scene(scene, source, face_segment, count);
+}
+
+}  // namespace
+
+}  // namespace Cut
+
+namespace Util {
+
+aiScene* cut(const aiScene* scene, int level)
+{
+  Cut::times = CutTimes();
+  return Cut::timed(Cut::times.total, [&] { return Cut::cut_scene(scene, level); });
+}
+
+const CutTimes& last_cut_times()
+{
+  return Cut::times;
+}
+
+const aiScene* to_scene(const Mesh& /*mesh*/)
+{
+  throw "Not Implemented";
+}
+
+}  // namespace Util
