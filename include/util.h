@@ -1,6 +1,7 @@
 #pragma once
 // Shared geometry types and the helpers that the game's files call.
 
+#include <functional>
 #include <string>
 
 #include <CGAL/Simple_cartesian.h>
@@ -18,6 +19,10 @@ typedef CGAL::Surface_mesh<Point3> Mesh;
 typedef Rotation_3<Kernel> Rotation3;
 
 namespace Util {
+
+// Runs work(begin, end) over [0, count) split into one range per core, each on a thread of its
+// own, and returns when all are done; rethrows the first exception any of them threw.
+void on_all_cores(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
 // Uniform in [left, right], both included, from rand(); start-up seeds it once.
 float random(float left, float right);

@@ -8,10 +8,14 @@
 
 namespace Cut {
 
-// Per face of `mesh`, the library's segment at the level's smoothing, or at finer smoothing when
-// that gives fewer than `target` segments; every face in segment 0 when the shape gives no
-// usable diameters. Adds the time of the library's two steps to `times`. Throws when the library
-// refuses the mesh.
-std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, Util::CutTimes& times);
+// How the library's smoothing is chosen: the level's own, then finer when that gives too few
+// segments; or, where every run counts (a large surface's copy), the finer of the two at once.
+enum class Smoothing { OWN_THEN_FINER, FINER_AT_ONCE };
+
+// Per face of `mesh`, the library's segment at the smoothing chosen; every face in segment 0 when
+// the shape gives no usable diameters. Adds the time of the library's two steps to `times`.
+// Throws when the library refuses the mesh.
+std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, Smoothing smoothing,
+                                          Util::CutTimes& times);
 
 }  // namespace Cut

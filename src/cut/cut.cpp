@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "cut/balance.h"
+#include "cut/proxy.h"
 #include "cut/segmentation.h"
 #include "cut/smooth_borders.h"
 #include "cut/surface.h"
@@ -20,18 +21,45 @@ const std::size_t MAX_SEGMENTS = 255;  // piece ids live in an 8-bit stencil buf
 
 Util::CutTimes times;
 
+// The pieces of a large surface, found and balanced on a simplified copy and carried back to every
+// face: the face of the copy nearest each face's centroid gives it its piece. Splitting a segment
+// of the full surface along its cheapest border would take seconds; the full surface's own
+// balancing then only mends what the carrying left uneven.
+std::vector<std::size_t> segments_through_copy(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target)
+{
+  Mesh copy = simplified_copy(mesh, PROXY_FACES);
+  if (copy.number_of_faces() == 0) return std::vector<std::size_t>(mesh.number_of_faces(), 0);
+  std::vector<std::size_t> on_copy;
+  try {
+    on_copy = segment_by_shape(copy, level, target, Smoothing::FINER_AT_ONCE, times);
+  } catch (const std::exception&) {
+    on_copy.assign(copy.number_of_faces(), 0);
+  }
+  on_copy = balance(FaceGraph(copy), on_copy, target);
+  std::vector<std::size_t> label;
+  label.reserve(mesh.number_of_faces());
+  for (std::size_t nearest : nearest_faces(copy, graph.centres())) label.push_back(on_copy[nearest]);
+  return label;
+}
+
+std::vector<std::size_t> library_segments(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target)
+{
+  if (mesh.number_of_faces() > PROXY_ABOVE_FACES) return segments_through_copy(mesh, graph, level, target);
+  return segment_by_shape(mesh, level, target, Smoothing::OWN_THEN_FINER, times);
+}
+
 // Exactly `target` pieces of the surface faces (one per face when there are fewer faces), none a
 // crumb where the shape allows; returns how many.
 std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label)
 {
   if (mesh.number_of_faces() == 0) return 0;
+  const FaceGraph graph(mesh);
   try {
-    label = segment_by_shape(mesh, level, target, times);
+    label = library_segments(mesh, graph, level, target);
   } catch (const std::exception&) {
     // The library refused this mesh: the pieces are cut without its segments.
     label.assign(mesh.number_of_faces(), 0);
   }
-  const FaceGraph graph(mesh);
   label = balance(graph, label, target);
   smooth_borders(graph, label);
   return *std::max_element(label.begin(), label.end()) + 1;

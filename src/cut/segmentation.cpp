@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <thread>
 
 #include <CGAL/mesh_segmentation.h>
 
@@ -46,7 +45,8 @@ std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
 
 }  // namespace
 
-std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, Util::CutTimes& times)
+std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, Smoothing smoothing,
+                                          Util::CutTimes& times)
 {
   SdfMap sdf_map = mesh.add_property_map<Face, double>("f:sdf", 0.0).first;
   SegmentMap segment = mesh.add_property_map<Face, std::size_t>("f:segment", 0).first;
@@ -62,7 +62,13 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
       return CGAL::segmentation_from_sdf_values(mesh, sdf_map, segment, clusters, smoothing, false);
     });
   };
-  std::size_t count = partition(1.1 - level * 0.1);
+  const double own = 1.1 - level * 0.1;
+  if (smoothing == Smoothing::FINER_AT_ONCE) {
+    // At the level's own smoothing of 0.2 and more the library sees most shapes as one segment.
+    partition(std::min(own, FINE_SMOOTHING[0]));
+    return labels_of(mesh, segment);
+  }
+  std::size_t count = partition(own);
   for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) count = partition(FINE_SMOOTHING[k]);
   return labels_of(mesh, segment);
 }
@@ -79,25 +85,10 @@ void sdf_values_on_all_cores(const Mesh& mesh, Mesh::Property_map<Mesh::Face_ind
   // The rays are cast against one tree, built before any thread starts and only read after.
   const Diameters diameters(mesh, get(CGAL::vertex_point, mesh), false, true, Kernel());
   const std::vector<Mesh::Face_index> faces(mesh.faces().begin(), mesh.faces().end());
-  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> workers;
-  std::vector<std::exception_ptr> failure(threads);
-  for (std::size_t t = 0; t < threads; ++t) {
-    // Each thread writes the values of its own faces only.
-    const auto begin = faces.begin() + t * faces.size() / threads;
-    const auto end = faces.begin() + (t + 1) * faces.size() / threads;
-    workers.emplace_back([&, begin, end, t] {
-      try {
-        diameters.calculate_sdf_values(begin, end, cone_angle, rays, sdf);
-      } catch (...) {
-        failure[t] = std::current_exception();
-      }
-    });
-  }
-  for (std::thread& worker : workers) worker.join();
-  for (const std::exception_ptr& e : failure) {
-    if (e) std::rethrow_exception(e);
-  }
+  // Each thread writes the values of its own faces only.
+  on_all_cores(faces.size(), [&](std::size_t begin, std::size_t end) {
+    diameters.calculate_sdf_values(faces.begin() + begin, faces.begin() + end, cone_angle, rays, sdf);
+  });
   CGAL::internal::Postprocess_sdf_values<Mesh>().postprocess(mesh, sdf);
 }
 

@@ -1,0 +1,97 @@
+// Simplifying a copy of the surface, and finding, for every face of the full surface, the face of
+// the copy that stands where it stands.
+
+#include "cut/proxy.h"
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <meshoptimizer.h>
+
+namespace Cut {
+
+namespace {
+
+typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
+typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
+
+// Simplification stops short of the aim where its error bound is reached; an error as large as
+// the whole model is allowed, since the copy only needs to keep the parts of the shape apart.
+const float ANY_ERROR = 1.0f;
+// When the careful simplifier keeps this many times the faces asked for (many small shells, or
+// corners it must keep), the sloppy one merges vertices regardless of how the surface connects.
+const std::size_t SLOPPY_BEYOND = 6;
+
+std::vector<unsigned int> triangle_indices(const Mesh& mesh)
+{
+  std::vector<unsigned int> indices;
+  indices.reserve(3 * mesh.number_of_faces());
+  for (Mesh::Face_index f : mesh.faces()) {
+    for (Mesh::Vertex_index v : vertices_around_face(mesh.halfedge(f), mesh)) indices.push_back(v);
+  }
+  return indices;
+}
+
+std::vector<float> vertex_positions(const Mesh& mesh)
+{
+  std::vector<float> positions;
+  positions.reserve(3 * mesh.number_of_vertices());
+  for (Mesh::Vertex_index v : mesh.vertices()) {
+    const Point3& p = mesh.point(v);
+    positions.insert(positions.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())});
+  }
+  return positions;
+}
+
+// The triangles of `indices` that have some area and keep the copy manifold, over the vertices
+// they use.
+Mesh mesh_of(const Mesh& full, const std::vector<unsigned int>& indices)
+{
+  Mesh copy;
+  std::vector<Mesh::Vertex_index> vertex(full.number_of_vertices(), Mesh::null_vertex());
+  const auto copied = [&](unsigned int v) {
+    if (vertex[v] == Mesh::null_vertex()) vertex[v] = copy.add_vertex(full.point(Mesh::Vertex_index(v)));
+    return vertex[v];
+  };
+  const auto point = [&](unsigned int v) { return full.point(Mesh::Vertex_index(v)); };
+  for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
+    const unsigned int a = indices[k], b = indices[k + 1], c = indices[k + 2];
+    if (a == b || b == c || a == c || CGAL::collinear(point(a), point(b), point(c))) continue;
+    copy.add_face(copied(a), copied(b), copied(c));
+  }
+  return copy;
+}
+
+}  // namespace
+
+Mesh simplified_copy(const Mesh& full, std::size_t faces)
+{
+  const std::vector<unsigned int> indices = triangle_indices(full);
+  const std::vector<float> positions = vertex_positions(full);
+  const std::size_t vertices = full.number_of_vertices(), stride = 3 * sizeof(float);
+  std::vector<unsigned int> simplified(indices.size());
+  std::size_t kept = meshopt_simplify(simplified.data(), indices.data(), indices.size(), positions.data(), vertices,
+                                      stride, 3 * faces, ANY_ERROR, 0, nullptr);
+  if (kept > SLOPPY_BEYOND * 3 * faces) {
+    std::vector<unsigned int> sloppy(kept);
+    kept = meshopt_simplifySloppy(sloppy.data(), simplified.data(), kept, positions.data(), vertices, stride,
+                                  3 * faces, ANY_ERROR, nullptr);
+    simplified.swap(sloppy);
+  }
+  simplified.resize(kept);
+  return mesh_of(full, simplified);
+}
+
+std::vector<std::size_t> nearest_faces(const Mesh& copy, const std::vector<Point3>& points)
+{
+  Tree tree(faces(copy).first, faces(copy).second, copy);
+  // Built now, before the threads read the tree.
+  tree.accelerate_distance_queries();
+  std::vector<std::size_t> nearest(points.size());
+  Util::on_all_cores(points.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) nearest[k] = tree.closest_point_and_primitive(points[k]).second;
+  });
+  return nearest;
+}
+
+}  // namespace Cut
