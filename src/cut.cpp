@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -79,9 +80,19 @@ const aiMesh* first_polygon_mesh(const aiScene* scene)
   return nullptr;
 }
 
+// Not-a-number counts as equal to itself and above every number, so that sorting stays well
+// defined whatever the file holds.
 bool less_position(const aiVector3D& a, const aiVector3D& b)
 {
-  return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+  const auto key = [](const aiVector3D& v) {
+    return std::make_tuple(std::isnan(v.x), v.x, std::isnan(v.y), v.y, std::isnan(v.z), v.z);
+  };
+  return key(a) < key(b);
+}
+
+bool is_finite(const Point3& p)
+{
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
 // Some formats (STL) give every triangle its own corners: weld them by exact position so the
@@ -111,6 +122,11 @@ bool add_triangle(const aiFace& face, Surface& surface)
   const Mesh::Vertex_index b(surface.welded[face.mIndices[1]]);
   const Mesh::Vertex_index c(surface.welded[face.mIndices[2]]);
   if (a == b || b == c || a == c) return false;
+  // A corner at infinity or not a number has no place for the library's rays to meet: they fail
+  // its assertions, and its graph cut never ends.
+  if (!is_finite(surface.mesh.point(a)) || !is_finite(surface.mesh.point(b)) || !is_finite(surface.mesh.point(c))) {
+    return false;
+  }
   // A triangle of no area has no shape diameter: the library's rays would crash on it.
   if (CGAL::collinear(surface.mesh.point(a), surface.mesh.point(b), surface.mesh.point(c))) return false;
   return surface.mesh.add_face(a, b, c) != Mesh::null_face();
@@ -345,7 +361,7 @@ class Segments {
           part.push_back(n);
         }
       }
-      if (part_area > best_area) {
+      if (best.empty() || part_area > best_area) {
         best_area = part_area;
         best = part;
       }
@@ -560,13 +576,27 @@ aiNode* segment_node(aiNode* root, unsigned int mesh)
   return node;
 }
 
+// Frees the segment's own faces only: its other arrays belong to the source mesh.
+void release_segment_mesh(aiMesh* mesh)
+{
+  aiFace* faces = mesh->mFaces;
+  const unsigned int count = mesh->mNumFaces;
+  std::memset(static_cast<void*>(mesh), 0, sizeof(aiMesh));
+  mesh->mFaces = faces;
+  mesh->mNumFaces = count;
+  delete mesh;
+}
+
 aiScene* segment_scene(const aiScene* source, const aiMesh* cut_mesh, const std::vector<std::size_t>& face_segment,
                        std::size_t count)
 {
   std::vector<std::vector<unsigned int>> faces(count);
   for (unsigned int f = 0; f < face_segment.size(); ++f) faces[face_segment[f]].push_back(f);
   aiScene* result = new aiScene;
+  // The scene keeps the private record it was made with, so that it can be released whole.
+  void* own = result->mPrivate;
   std::memcpy(static_cast<void*>(result), static_cast<const void*>(source), sizeof(aiScene));
+  result->mPrivate = own;
   result->mNumMeshes = static_cast<unsigned int>(count);
   result->mMeshes = new aiMesh*[count];
   aiNode* root = new aiNode;
@@ -642,6 +672,19 @@ aiScene* cut(const aiScene* scene, int level)
 {
   times = CutTimes();
   return timed(times.total, [&] { return cut_scene(scene, level); });
+}
+
+void release_cut(aiScene* cut)
+{
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) release_segment_mesh(cut->mMeshes[i]);
+  delete[] cut->mMeshes;
+  // What is left of the scene's own is its node tree and private record.
+  aiNode* root = cut->mRootNode;
+  void* own = cut->mPrivate;
+  std::memset(static_cast<void*>(cut), 0, sizeof(aiScene));
+  cut->mRootNode = root;
+  cut->mPrivate = own;
+  delete cut;
 }
 
 const CutTimes& last_cut_times()

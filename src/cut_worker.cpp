@@ -4,8 +4,16 @@
 #include "cut_worker.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "util.h"
+
+CutWorker::CutWorker() : _cut(Util::cut) {}
+
+void CutWorker::use_cut(Cut cut)
+{
+  _cut = cut ? std::move(cut) : Cut(Util::cut);
+}
 
 void CutWorker::start(const aiScene* scene, int level)
 {
@@ -14,7 +22,7 @@ void CutWorker::start(const aiScene* scene, int level)
   _failure.clear();
   _thread = std::thread([this, scene, level] {
     try {
-      _result = Util::cut(scene, level);
+      _result = _cut(scene, level);
     } catch (const char* message) {
       _failure = message;
     } catch (const std::exception& e) {
