@@ -477,6 +477,14 @@ std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
   return label;
 }
 
+bool has_inner_edge(const Mesh& mesh)
+{
+  for (Mesh::Edge_index e : mesh.edges()) {
+    if (!mesh.is_border(e)) return true;
+  }
+  return false;
+}
+
 // The library's segmentation by shape diameter, with the level's own smoothing, or finer
 // smoothing when that gives fewer than `target` segments. `sdf` receives the diameters; it is
 // left empty, and every face is in segment 0, when the shape gives no usable diameters.
@@ -494,6 +502,9 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
     sdf.clear();
     return one_segment;
   }
+  // Faces that share no edge leave the library's graph cut without edges, and it reads the first
+  // of their weights all the same; the diameters still guide the splits.
+  if (!has_inner_edge(mesh)) return one_segment;
   std::size_t count = partition(mesh, sdf_map, segment, clusters, 1.1 - level * 0.1);
   for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) {
     count = partition(mesh, sdf_map, segment, clusters, FINE_SMOOTHING[k]);
