@@ -226,7 +226,7 @@ class Grid {
   static constexpr double CELLS = 64;             // cells along the model's largest extent
   static constexpr std::uint64_t SPAN = 1 << 20;  // more indices than any axis can have
   static constexpr std::uint64_t ENTRIES_PER_FACE = 16;
-  static constexpr std::uint64_t MIN_ENTRIES = 1 << 16;
+  static constexpr std::uint64_t MIN_ENTRIES = 1 << 10;
 
   // The first and last cell along each axis that the face's grown box reaches into.
   void reach(const PieceFace& face, std::array<std::uint64_t, 3>& lo, std::array<std::uint64_t, 3>& hi) const
