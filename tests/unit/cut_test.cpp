@@ -354,7 +354,8 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
       EXPECT_EQ(first.scene->mNumMeshes, static_cast<unsigned int>(level + 2)) << what;
       EXPECT_EQ(first.printed, "Number of segments: " + std::to_string(level + 2) + "\n") << what;
       EXPECT_GE(smallest_share(first.scene.get()), 0.1) << what;
-      EXPECT_EQ(segment_of_each_face(s->mMeshes[0], first.scene.get()), segment_of_each_face(s->mMeshes[0], second.scene.get()))
+      EXPECT_EQ(segment_of_each_face(s->mMeshes[0], first.scene.get()),
+                segment_of_each_face(s->mMeshes[0], second.scene.get()))
           << what;
     }
   }
@@ -446,9 +447,15 @@ TEST(Cut, MeshesFoundByFuzzingAreCutByTheRules)
     int level;
   } cases[] = {
       {"a corner that is not a number: the library's graph cut never ended",
-       [nan] { return cube_with_corner({nan, 1, 1}); }, 4},
+       [nan] {
+         return cube_with_corner({nan, 1, 1});
+       },
+       4},
       {"a corner at infinity: the rays failed the library's assertions, then a split found no part of any area",
-       [infinity] { return cube_with_corner({infinity, 1, 1}); }, 4},
+       [infinity] {
+         return cube_with_corner({infinity, 1, 1});
+       },
+       4},
       {"two triangles sharing a corner and no edge: the library's graph cut read an edge weight that is not there",
        [] {
          return make_mesh({{-1, 2, -0.5f}, {0.5f, 0.5f, 2}, {0.5f, 2, -0.5f}, {-1, -0.5f, -1}, {-1, -1, -1}},
