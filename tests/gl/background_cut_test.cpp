@@ -54,11 +54,10 @@ class Latch {
     _open = true;
     _opened.notify_all();
   }
-  // Whether the latch was opened within the minute.
-  bool wait()
+  void wait()
   {
     std::unique_lock<std::mutex> lock(_mutex);
-    return _opened.wait_for(lock, std::chrono::minutes(1), [this] { return _open; });
+    _opened.wait_for(lock, std::chrono::minutes(1), [this] { return _open; });
   }
 
  private:
@@ -91,7 +90,7 @@ class BackgroundCut : public ::testing::Test {
     if (cut) Util::release_cut(const_cast<aiScene*>(cut));
   }
 
-  // The game's cut, held on the latch before it starts; `held` tells whether it waits there now.
+  // The game's cut, held on the latch before it starts; `held_` tells whether it waits there now.
   void hold_the_cut()
   {
     cut_worker.use_cut([this](const aiScene* s, int level) {
