@@ -18,9 +18,9 @@ namespace {
 typedef Kernel::Segment_3 Segment3;
 typedef Kernel::Triangle_3 Triangle3;
 
-bool has_nan(const aiVector3D& v)
+bool is_finite(const aiVector3D& v)
 {
-  return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Point3 to_point(const aiVector3D& v)
@@ -67,9 +67,11 @@ void add_placed_faces(const aiMesh* mesh, const aiMatrix4x4& placement, std::vec
   for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
     const aiFace& face = mesh->mFaces[f];
     const unsigned int n = face.mNumIndices;
-    bool nan = false;
-    for (unsigned int k = 0; k < n; ++k) nan = nan || has_nan(mesh->mVertices[face.mIndices[k]]);
-    if (n == 0 || nan) continue;
+    // A corner at infinity or not a number, where it stands once placed, touches nothing; it
+    // would stretch the grid of cells over an infinite box.
+    bool finite = n > 0;
+    for (unsigned int k = 0; k < n; ++k) finite = finite && is_finite(corner(face.mIndices[k]));
+    if (!finite) continue;
     const Point3 first = to_point(corner(face.mIndices[0]));
     if (n <= 3) {
       faces.push_back(face_through(

@@ -462,6 +462,11 @@ TEST(Cut, MeshesFoundByFuzzingAreCutByTheRules)
                           {{0, 1, 2}, {3, 2, 4}});
        },
        21},
+      {"a corner at minus infinity on a face of two corners: the adjacency's grid took an infinite box",
+       [infinity] {
+         return make_mesh({{-infinity, -infinity, -1}, {2, 1e30f, 1e30f}}, {{0, 0, 1}});
+       },
+       0},
       {"four large slanted faces: the adjacency spread each over most cells of its grid",
        [] {
          return make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
