@@ -5,7 +5,7 @@ import itertools
 import os
 
 GRID = {-1: 0, -0.5: 1, 0: 2, 0.5: 3, 1: 4, 2: 5}
-NAN, INF, HUGE, TINY = 244, 245, 240, 242
+NAN, INF, MINUS_INF, HUGE, TINY = 244, 245, 246, 240, 242
 
 
 def encode(level, vertices, faces):
@@ -58,6 +58,11 @@ def seeds():
     yield "huge_cube", encode(2, [tuple(HUGE if c else 0 for c in v) for v in CUBE], CUBE_FACES)
     yield "tiny_cube", encode(2, [tuple(TINY if c else 0 for c in v) for v in CUBE], CUBE_FACES)
     yield "cube_with_fin_and_copies", encode(5, CUBE + [(2, 2, 2)], CUBE_FACES + [(0, 1, 8)] + CUBE_FACES[:3])
+    # What the fuzzer found, as the unit tests keep it.
+    yield "two_triangles_sharing_a_corner", encode(21, [(-1, 2, -0.5), (0.5, 0.5, 2), (0.5, 2, -0.5), (-1, -0.5, -1),
+                                                        (-1, -1, -1)], [(0, 1, 2), (3, 2, 4)])
+    yield "infinite_corner_on_a_face_of_two_corners", encode(0, [(MINUS_INF, MINUS_INF, -1), (2, HUGE, HUGE)],
+                                                              [(0, 0, 1)])
     yield "flat_and_degenerate", encode(7, [(0, 0, 0), (1, 0, 0), (2, 0, 0), (0, 1, 0)],
                                         [(0, 1, 2), (0, 0, 3), (0, 1, 3), (1, 3, 0)])
 
