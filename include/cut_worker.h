@@ -2,6 +2,7 @@
 // A cut on a thread of its own, so that the window keeps drawing and answering while it runs.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -9,9 +10,16 @@
 
 class CutWorker {
  public:
-  CutWorker() = default;
+  // What cuts the scene on the worker thread: Util::cut unless a test puts its own in place.
+  typedef std::function<aiScene*(const aiScene*, int)> Cut;
+
+  CutWorker();
   CutWorker(const CutWorker&) = delete;
   CutWorker& operator=(const CutWorker&) = delete;
+
+  // Tests hold the cut with one of their own, to watch the game while it provably runs; an empty
+  // one puts Util::cut back. Only between cuts.
+  void use_cut(Cut cut);
 
   // Starts cutting `scene` at `level`; the scene must stay unchanged until the cut is collected.
   void start(const aiScene* scene, int level);
@@ -24,6 +32,7 @@ class CutWorker {
   const aiScene* collect();
 
  private:
+  Cut _cut;
   std::thread _thread;
   std::atomic<bool> _done{false};
   const aiScene* _result = nullptr;

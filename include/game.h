@@ -73,6 +73,9 @@ extern int cut_target;   // pieces the cut aims at
 
 // Shows the imported model whole and starts cutting it at `level` on a worker thread.
 void start_cut(const aiScene* imported, int level);
+// Whether the scene can be played: at most MAX_PIECES pieces, and a size to show. When it cannot,
+// says why on standard error.
+bool playable(const aiScene* scene);
 // Called by the idle step once the cut has ended: its pieces replace the whole model and the
 // opening sequence begins. A cut that failed ends the game with status 255.
 void finish_cut();
@@ -120,6 +123,9 @@ void draw_frame();
 void render_string(const char* s, float x, float y, float z);
 // "You Win! Time used: N", N in whole seconds of play.
 std::string win_text();
+// "Joined N of M", the joins made and the joins needed, drawn in the bottom-right corner; empty
+// while the model is cut or when nothing needs joining.
+std::string progress_text();
 void idle();
 void onKeyboard(unsigned char key, int x, int y);
 // Shows or hides the finished model in the corner.

@@ -57,9 +57,12 @@ int inspect(int x, int y);
 Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix);
 
 // Cuts the first triangle mesh of `scene` into segments, one mesh and one node per segment.
-// The result shares the source's arrays, so the source must outlive it; it is never released.
+// The result shares the source's arrays, so the source must outlive it; the game keeps it until
+// the process ends, and release_cut frees what is its own.
 // Prints "Number of segments: N". Throws "No Mesh Found" when there is no mesh to cut.
 aiScene* cut(const aiScene* scene, int level);
+// Frees a scene that cut returned, leaving the source's arrays alone.
+void release_cut(aiScene* cut);
 // Seconds the last cut spent computing shape diameters, segmenting them, and in all.
 struct CutTimes {
   double sdf = 0;

@@ -18,9 +18,9 @@ namespace {
 typedef Kernel::Segment_3 Segment3;
 typedef Kernel::Triangle_3 Triangle3;
 
-bool has_nan(const aiVector3D& v)
+bool is_finite(const aiVector3D& v)
 {
-  return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 Point3 to_point(const aiVector3D& v)
@@ -67,9 +67,11 @@ void add_placed_faces(const aiMesh* mesh, const aiMatrix4x4& placement, std::vec
   for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
     const aiFace& face = mesh->mFaces[f];
     const unsigned int n = face.mNumIndices;
-    bool nan = false;
-    for (unsigned int k = 0; k < n; ++k) nan = nan || has_nan(mesh->mVertices[face.mIndices[k]]);
-    if (n == 0 || nan) continue;
+    // A corner at infinity or not a number, where it stands once placed, touches nothing; it
+    // would stretch the grid of cells over an infinite box.
+    bool finite = n > 0;
+    for (unsigned int k = 0; k < n; ++k) finite = finite && is_finite(corner(face.mIndices[k]));
+    if (!finite) continue;
     const Point3 first = to_point(corner(face.mIndices[0]));
     if (n <= 3) {
       faces.push_back(face_through(
@@ -201,6 +203,9 @@ class Grid {
     const double extent = std::max({all.xmax() - all.xmin(), all.ymax() - all.ymin(), all.zmax() - all.zmin()});
     _cell = std::max(extent / CELLS, distance);
     if (!(_cell > 0)) _cell = 1;
+    // A few large slanted faces would each reach into most of the grid's cells: coarser cells
+    // keep the entries to a few per face, and only cost more comparisons within a cell.
+    while (entry_count(faces) > ENTRIES_PER_FACE * faces.size() + MIN_ENTRIES) _cell *= 2;
   }
 
   // (cell, face) for every cell that each face reaches into.
@@ -208,12 +213,8 @@ class Grid {
   {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
     for (std::uint32_t f = 0; f < faces.size(); ++f) {
-      const CGAL::Bbox_3& b = faces[f].face.box;
       std::array<std::uint64_t, 3> lo, hi;
-      for (int k = 0; k < 3; ++k) {
-        lo[k] = index(b.min(k) - _half, k);
-        hi[k] = index(b.max(k) + _half, k);
-      }
+      reach(faces[f], lo, hi);
       for (std::uint64_t x = lo[0]; x <= hi[0]; ++x) {
         for (std::uint64_t y = lo[1]; y <= hi[1]; ++y) {
           for (std::uint64_t z = lo[2]; z <= hi[2]; ++z) entries.push_back({(x * SPAN + y) * SPAN + z, f});
@@ -226,6 +227,29 @@ class Grid {
  private:
   static constexpr double CELLS = 64;             // cells along the model's largest extent
   static constexpr std::uint64_t SPAN = 1 << 20;  // more indices than any axis can have
+  static constexpr std::uint64_t ENTRIES_PER_FACE = 16;
+  static constexpr std::uint64_t MIN_ENTRIES = 1 << 10;
+
+  // The first and last cell along each axis that the face's grown box reaches into.
+  void reach(const PieceFace& face, std::array<std::uint64_t, 3>& lo, std::array<std::uint64_t, 3>& hi) const
+  {
+    const CGAL::Bbox_3& b = face.face.box;
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = index(b.min(k) - _half, k);
+      hi[k] = index(b.max(k) + _half, k);
+    }
+  }
+
+  std::uint64_t entry_count(const std::vector<PieceFace>& faces) const
+  {
+    std::uint64_t count = 0;
+    for (const PieceFace& face : faces) {
+      std::array<std::uint64_t, 3> lo, hi;
+      reach(face, lo, hi);
+      count += (hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1);
+    }
+    return count;
+  }
 
   std::uint64_t index(double coordinate, int axis) const
   {

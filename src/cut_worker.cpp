@@ -4,6 +4,7 @@
 #include "cut_worker.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +18,13 @@ const int CUT_NICENESS = 5;
 
 }  // namespace
 
+CutWorker::CutWorker() : _cut(Util::cut) {}
+
+void CutWorker::use_cut(Cut cut)
+{
+  _cut = cut ? std::move(cut) : Cut(Util::cut);
+}
+
 void CutWorker::start(const aiScene* scene, int level)
 {
   _done.store(false, std::memory_order_relaxed);
@@ -27,7 +35,7 @@ void CutWorker::start(const aiScene* scene, int level)
     // priority set by thread id is that thread's alone, and the threads the cut starts inherit it.
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), CUT_NICENESS);
     try {
-      _result = Util::cut(scene, level);
+      _result = _cut(scene, level);
     } catch (const char* message) {
       _failure = message;
     } catch (const std::exception& e) {

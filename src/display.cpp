@@ -109,11 +109,9 @@ void draw_top_line()
 // middle.
 void draw_bottom_line()
 {
-  char str[64];
-  const int needed = joins_needed();
-  if (status != CUTTING && needed > 0) {
-    snprintf(str, sizeof str, "Joined %d of %d", merged, needed);
-    render_string(str, static_cast<float>(window_width - text_width(str) - 8), 6, 0);
+  const std::string progress = progress_text();
+  if (!progress.empty()) {
+    render_string(progress.c_str(), static_cast<float>(window_width - text_width(progress) - 8), 6, 0);
   }
   if (!hud.hint.empty() && sys_time < hud.hint_until) {
     glColor3f(1, 0.85f, 0.3f);
@@ -252,6 +250,13 @@ std::string win_text()
   char str[64];
   snprintf(str, sizeof str, "You Win! Time used: %2.f", static_cast<double>(seconds_used()));
   return str;
+}
+
+std::string progress_text()
+{
+  const int needed = joins_needed();
+  if (status == CUTTING || needed <= 0) return "";
+  return "Joined " + std::to_string(merged) + " of " + std::to_string(needed);
 }
 
 void render_string(const char* s, float x, float y, float z)

@@ -211,8 +211,7 @@ static int read_level(const char* text)
   return static_cast<int>(level);
 }
 
-// Reports why the scene cannot be played, if it cannot.
-static bool playable(const aiScene* scene)
+bool playable(const aiScene* scene)
 {
   const unsigned int count = count_pieces(scene);
   if (count > MAX_PIECES) {

@@ -95,13 +95,27 @@ aiNode* segment_node(aiNode* root, unsigned int mesh)
   return node;
 }
 
+// Frees the segment's own faces only: its other arrays belong to the source mesh.
+void release_segment_mesh(aiMesh* mesh)
+{
+  aiFace* faces = mesh->mFaces;
+  const unsigned int count = mesh->mNumFaces;
+  std::memset(static_cast<void*>(mesh), 0, sizeof(aiMesh));
+  mesh->mFaces = faces;
+  mesh->mNumFaces = count;
+  delete mesh;
+}
+
 aiScene* segment_scene(const aiScene* source, const aiMesh* cut_mesh, const std::vector<std::size_t>& face_segment,
                        std::size_t count)
 {
   std::vector<std::vector<unsigned int>> faces(count);
   for (unsigned int f = 0; f < face_segment.size(); ++f) faces[face_segment[f]].push_back(f);
   aiScene* result = new aiScene;
+  // The scene keeps the private record it was made with, so that it can be released whole.
+  void* own = result->mPrivate;
   std::memcpy(static_cast<void*>(result), static_cast<const void*>(source), sizeof(aiScene));
+  result->mPrivate = own;
   result->mNumMeshes = static_cast<unsigned int>(count);
   result->mMeshes = new aiMesh*[count];
   aiNode* root = new aiNode;
@@ -141,6 +155,19 @@ aiScene* cut(const aiScene* scene, int level)
 {
   Cut::times = CutTimes();
   return Cut::timed(Cut::times.total, [&] { return Cut::cut_scene(scene, level); });
+}
+
+void release_cut(aiScene* cut)
+{
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) Cut::release_segment_mesh(cut->mMeshes[i]);
+  delete[] cut->mMeshes;
+  // What is left of the scene's own is its node tree and private record.
+  aiNode* root = cut->mRootNode;
+  void* own = cut->mPrivate;
+  std::memset(static_cast<void*>(cut), 0, sizeof(aiScene));
+  cut->mRootNode = root;
+  cut->mPrivate = own;
+  delete cut;
 }
 
 const CutTimes& last_cut_times()

@@ -36,6 +36,14 @@ std::size_t distinct_values(const std::vector<double>& values)
   return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
 }
 
+bool has_inner_edge(const Mesh& mesh)
+{
+  for (Mesh::Edge_index e : mesh.edges()) {
+    if (!mesh.is_border(e)) return true;
+  }
+  return false;
+}
+
 std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
 {
   std::vector<std::size_t> label;
@@ -56,7 +64,9 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
   for (Face f : mesh.faces()) sdf.push_back(sdf_map[f]);
   // The clustering never returns when asked for more clusters than there are distinct values.
   const std::size_t clusters = std::min(CLUSTERS, distinct_values(sdf));
-  if (clusters < 2) return std::vector<std::size_t>(mesh.number_of_faces(), 0);
+  // Faces that share no edge leave the library's graph cut without edges, and it reads the first
+  // of their weights all the same.
+  if (clusters < 2 || !has_inner_edge(mesh)) return std::vector<std::size_t>(mesh.number_of_faces(), 0);
   const auto partition = [&](double smoothing) {
     return timed(times.segmentation, [&] {
       return CGAL::segmentation_from_sdf_values(mesh, sdf_map, segment, clusters, smoothing, false);

@@ -22,9 +22,14 @@ bool has_polygon(const aiMesh* mesh)
   return false;
 }
 
+// Not-a-number counts as equal to itself and above every number, so that sorting stays well
+// defined whatever the file holds.
 bool less_position(const aiVector3D& a, const aiVector3D& b)
 {
-  return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+  const auto key = [](const aiVector3D& v) {
+    return std::make_tuple(std::isnan(v.x), v.x, std::isnan(v.y), v.y, std::isnan(v.z), v.z);
+  };
+  return key(a) < key(b);
 }
 
 // Some formats (STL) give every triangle its own corners: weld them by exact position so the

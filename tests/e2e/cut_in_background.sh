@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # A model large enough that its cut takes a while: the window shows it whole, with a line saying
-# what is going on, while the cut runs; q quits at once.
+# what is going on, while the cut runs; q quits at once. The preloaded HOLD_CUT_END library holds
+# the cut before it reports its end until the file MORVEL_CUT_GATE exists: every check here sees
+# the game while the cut has provably not ended, however fast the machine.
 source "$(dirname "$0")/lib.sh"
+[ -f "${HOLD_CUT_END:-}" ] || fail "HOLD_CUT_END must name the library that holds the end of the cut"
+GATE=$WORK/gate
 
 # A bumpy ball of 160,000 triangles.
 awk 'BEGIN {
@@ -22,13 +26,33 @@ awk 'BEGIN {
   }
 }' > "$WORK/ball.obj"
 
-# cutting SHOT: the model in the middle and the line about the cut in the top-left corner.
-cutting() {
-  shows_model "$1" && [ "$(model_pixels "$1" 330x25+0+0)" -gt 100 ]
+# cutting_line SHOT: the top-left line is the one about the cut: its text runs on far past where
+# the short line pointing out the help key, drawn there once the cut has ended, stops.
+cutting_line() {
+  [ "$(model_pixels "$1" 150x25+150+0)" -gt 100 ]
 }
 
-start_game "$WORK/ball.obj" 5
+# cutting SHOT: the model in the middle and the line about the cut in the top-left corner.
+cutting() {
+  shows_model "$1" && cutting_line "$1"
+}
+
+# help_line_only SHOT: the model, and the short line pointing out the help key.
+help_line_only() {
+  shows_model "$1" && [ "$(model_pixels "$1" 60x25+0+0)" -gt 50 ] && ! cutting_line "$1"
+}
+
+MORVEL_CUT_GATE=$GATE LD_PRELOAD=$HOLD_CUT_END start_game "$WORK/ball.obj" 5
 shot_when cut_running cutting
 grep -q "Number of segments" "$WORK/out" && fail "the cut had ended before the window showed it"
+# The cut is held still: q must end the game without waiting for it.
+quit_game
+
+# Let go, a cut ends, and the line about it gives way to the help key's.
+MORVEL_CUT_GATE=$GATE LD_PRELOAD=$HOLD_CUT_END start_game "$ASSETS/figure.obj" 5
+shot_when figure_cutting cutting
+touch "$GATE"
+wait_for_line "Number of segments: 7"
+shot_when figure_cut help_line_only
 quit_game
 echo "PASS"

@@ -57,8 +57,9 @@ model_pixels() {
   compare -metric AE -fuzz 4% "$WORK/a.png" "$WORK/b.png" null: 2>&1 || true
 }
 
-# poll WHAT CMD...: runs CMD until it succeeds. Only a hang lasts the minute it allows, so no
-# verdict depends on how fast the machine is.
+# poll WHAT CMD...: runs CMD until it succeeds. Only a hang lasts the minute it allows. A check
+# that needs the game to stay in a phase holds it there (cut_in_background.sh holds the cut) or,
+# for the 5 s of the assembled model after a cut, needs only one screenshot to fall into it.
 poll() {
   local what=$1
   shift

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
 
 #include <GL/freeglut.h>
 
@@ -39,6 +45,27 @@ aiMesh* ball(unsigned int n)
   return make_mesh(vertices, faces);
 }
 
+// Holds a cut until the test opens it. Only a hang keeps it shut for the minute it allows.
+class Latch {
+ public:
+  void open()
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _open = true;
+    _opened.notify_all();
+  }
+  void wait()
+  {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _opened.wait_for(lock, std::chrono::minutes(1), [this] { return _open; });
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _opened;
+  bool _open = false;
+};
+
 class BackgroundCut : public ::testing::Test {
  protected:
   void SetUp() override
@@ -53,14 +80,42 @@ class BackgroundCut : public ::testing::Test {
     scene_ = make_scene(root, {ball(60)});
   }
 
+  void TearDown() override
+  {
+    latch_.open();
+    if (cut_worker.running()) scene = cut_worker.collect();
+    cut_worker.use_cut(nullptr);
+    const aiScene* cut = scene != scene_.get() ? scene : nullptr;
+    reset_game();
+    if (cut) Util::release_cut(const_cast<aiScene*>(cut));
+  }
+
+  // The game's cut, held on the latch before it starts; `held_` tells whether it waits there now.
+  void hold_the_cut()
+  {
+    cut_worker.use_cut([this](const aiScene* s, int level) {
+      cut_thread_ = std::this_thread::get_id();
+      held_ = true;
+      latch_.wait();
+      held_ = false;
+      return Util::cut(s, level);
+    });
+  }
+
   std::unique_ptr<aiScene> scene_;
+  Latch latch_;
+  std::atomic<bool> held_{false};
+  std::thread::id cut_thread_;
 };
 
 TEST_F(BackgroundCut, TheWholeModelIsDrawnWhileTheCutRunsAndTheOpeningSequenceFollowsIt)
 {
+  hold_the_cut();
   ::testing::internal::CaptureStdout();
   start_cut(scene_.get(), 3);
   ASSERT_EQ(status, CUTTING);
+  // Frames drawn while the cut is held on its thread: a cut on this thread would still be held
+  // inside start_cut, or be over.
   int frames_while_cutting = 0;
   int ended_after = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -68,7 +123,8 @@ TEST_F(BackgroundCut, TheWholeModelIsDrawnWhileTheCutRunsAndTheOpeningSequenceFo
     draw_frame();
     // The model, whole and in the middle of the window, under the id of its one node.
     EXPECT_EQ(Util::inspect(window_width / 2, window_height / 2), 1);
-    ++frames_while_cutting;
+    if (held_ && !cut_worker.finished()) ++frames_while_cutting;
+    if (frames_while_cutting == 3) latch_.open();
     // Keys that walk answer while the cut runs; the grab key waits for play.
     onKeyboard('e', 0, 0);
     EXPECT_EQ(grab, 0);
@@ -77,7 +133,8 @@ TEST_F(BackgroundCut, TheWholeModelIsDrawnWhileTheCutRunsAndTheOpeningSequenceFo
   }
   const std::string printed = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(status, OBSERVING) << "the cut did not end within a minute";
-  EXPECT_GE(frames_while_cutting, 1);
+  EXPECT_GE(frames_while_cutting, 3);
+  EXPECT_NE(cut_thread_, std::this_thread::get_id());
   EXPECT_EQ(printed, "Number of segments: 5\n");
   EXPECT_EQ(pieces.size(), 5u);
   // The 5 s of the assembled model count from the end of the cut.
@@ -87,11 +144,21 @@ TEST_F(BackgroundCut, TheWholeModelIsDrawnWhileTheCutRunsAndTheOpeningSequenceFo
   EXPECT_NE(Util::inspect(window_width / 2, window_height / 2), 0);
 }
 
+// Exit status of a game whose quit key waited for the cut.
+const int WAITED_FOR_THE_CUT = 3;
+
 TEST_F(BackgroundCut, TheQuitKeyEndsTheGameAtOnceDuringTheCut)
 {
   EXPECT_EXIT(
       {
+        // Nobody opens the latch: only a quit that waits for the cut lets the minute run out.
+        cut_worker.use_cut([this](const aiScene*, int) -> aiScene* {
+          held_ = true;
+          latch_.wait();
+          _exit(WAITED_FOR_THE_CUT);
+        });
         start_cut(scene_.get(), 3);
+        while (!held_) std::this_thread::yield();
         onKeyboard('q', 0, 0);
       },
       ::testing::ExitedWithCode(0), "");

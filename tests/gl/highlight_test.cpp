@@ -24,11 +24,15 @@ class Highlight : public RowOfBoxes {
   void TearDown() override
   {
     glutPassiveMotionFunc(nullptr);
-    if (cut_worker.running()) cut_worker.collect();
+    if (cut_worker.running()) cut_ = cut_worker.collect();
     elapsed_time = real_clock_;
+    reset_game();
+    // The game keeps its cut scene until it ends; a test frees it.
+    if (cut_) Util::release_cut(const_cast<aiScene*>(cut_));
   }
 
   int (*const real_clock_)() = elapsed_time;
+  const aiScene* cut_ = nullptr;
 };
 
 int centre_id()
@@ -208,6 +212,7 @@ TEST_F(Highlight, PointingDuringTheCutLeavesNoIdBehindForTheCutPieces)
     idle();
   }
   ASSERT_EQ(status, OBSERVING);
+  cut_ = scene;
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pointed, 0);
   EXPECT_EQ(grab, 0);

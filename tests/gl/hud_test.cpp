@@ -6,6 +6,7 @@
 #include <GL/freeglut.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "fixtures.h"
@@ -44,6 +45,32 @@ class Hud : public RowOfBoxes {
     }
     return line;
   }
+  // Which pixels of the bottom-right corner, where the progress line stands, are not background.
+  std::vector<bool> progress_mask()
+  {
+    std::vector<bool> mask;
+    for (int y = 0; y < 28; ++y) {
+      for (int x = window_width - 160; x < window_width; ++x) mask.push_back(!is_background(pixel_color(x, y)));
+    }
+    return mask;
+  }
+  // The frame shows `text`, and nothing else, where the progress line stands: the same corner of
+  // a frame that holds only `text`, right-aligned as the game places the line.
+  bool shows_progress(const std::string& text)
+  {
+    draw_frame();
+    const std::vector<bool> drawn = progress_mask();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, window_width, 0, window_height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    const int width = glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(text.c_str()));
+    render_string(text.c_str(), static_cast<float>(window_width - width - 8), 6, 0);
+    return drawn == progress_mask();
+  }
   int hint_pixels() { return drawn_in(250, 0, 650, 28); }
   int preview_pixels()
   {
@@ -53,6 +80,8 @@ class Hud : public RowOfBoxes {
 
 TEST_F(Hud, ProgressCountsTheJoinsAfterEachJoinAndTheSolveKey)
 {
+  EXPECT_EQ(progress_text(), "Joined 0 of 2");
+  EXPECT_TRUE(shows_progress("Joined 0 of 2"));
   draw_frame();
   EXPECT_GT(progress_pixels(), 20);
   const auto none = progress_line();
@@ -63,16 +92,27 @@ TEST_F(Hud, ProgressCountsTheJoinsAfterEachJoinAndTheSolveKey)
   // The absorber flashes for half a second: its outline is drawn in yellow.
   EXPECT_EQ(hud.flash, 0);
   EXPECT_EQ(hud.flash_until, sys_time + FLASH_MS);
+  EXPECT_EQ(progress_text(), "Joined 1 of 2");
+  EXPECT_TRUE(shows_progress("Joined 1 of 2"));
   draw_frame();
   const auto one = progress_line();
   EXPECT_NE(one, none);
   sys_time += FLASH_MS;
   press('0');
   ASSERT_EQ(merged, 2);
+  EXPECT_EQ(progress_text(), "Joined 2 of 2");
+  EXPECT_TRUE(shows_progress("Joined 2 of 2"));
   draw_frame();
   const auto two = progress_line();
   EXPECT_NE(two, one);
   EXPECT_NE(two, none);
+}
+
+TEST_F(Hud, NoProgressLineWhileTheModelIsCut)
+{
+  status = CUTTING;
+  EXPECT_EQ(progress_text(), "");
+  EXPECT_TRUE(shows_progress(""));
 }
 
 TEST_F(Hud, AJoinFlashesTheAbsorbersOutline)

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <GL/freeglut.h>
 
@@ -166,20 +169,20 @@ TEST_F(Play, HighlightFollowsTheCrosshair)
   for (Model* m : pieces) EXPECT_FALSE(m->selected);
 }
 
-int last_x = -1, last_y = -1;
+// Every position the pointer was reported at, in the order the events came.
+std::vector<std::pair<int, int>> reported;
 void record_passive(int x, int y)
 {
-  last_x = x;
-  last_y = y;
+  reported.emplace_back(x, y);
 }
 
-// Pumps window events until the pointer is reported at (x, y), or a second has gone.
+// Pumps window events until the pointer is reported at (x, y). Only a hang lasts the minute.
 bool pointer_reported_at(int x, int y)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {
     glutMainLoopEvent();
-    if (last_x == x && last_y == y) return true;
+    if (std::find(reported.begin(), reported.end(), std::make_pair(x, y)) != reported.end()) return true;
   }
   return false;
 }
@@ -189,7 +192,18 @@ void move_pointer_away()
 {
   glutWarpPointer(CX + 100, CY + 100);
   ASSERT_TRUE(pointer_reported_at(CX + 100, CY + 100));
-  last_x = last_y = -1;
+  reported.clear();
+}
+
+// Whether the game has warped the pointer to the centre since move_pointer_away. Events come in
+// the order the warps were made, so once a warp of the test's own, made now, has been reported,
+// any warp the game made has been reported before it, however slow the machine.
+bool pulled_back_to_centre()
+{
+  glutWarpPointer(CX - 100, CY - 100);
+  EXPECT_TRUE(pointer_reported_at(CX - 100, CY - 100)) << "the test's own warp never came";
+  const auto mark = std::find(reported.begin(), reported.end(), std::make_pair(CX - 100, CY - 100));
+  return std::find(reported.begin(), mark, std::make_pair(CX, CY)) != mark;
 }
 
 TEST_F(Play, PointerIsPulledBackWheneverItLeavesTheCentre)
@@ -199,14 +213,14 @@ TEST_F(Play, PointerIsPulledBackWheneverItLeavesTheCentre)
   for (const auto& offset : {std::make_pair(30, 0), std::make_pair(0, -30), std::make_pair(25, 25)}) {
     move_pointer_away();
     onPassiveMouse(CX + offset.first, CY + offset.second);
-    EXPECT_TRUE(pointer_reported_at(CX, CY)) << offset.first << ", " << offset.second;
+    EXPECT_TRUE(pulled_back_to_centre()) << offset.first << ", " << offset.second;
   }
   // Holding a piece, the pointer is free.
   press('e');
   ASSERT_GT(grab, 0);
   move_pointer_away();
   onPassiveMouse(CX + 30, CY);
-  EXPECT_FALSE(pointer_reported_at(CX, CY));
+  EXPECT_FALSE(pulled_back_to_centre());
   glutPassiveMotionFunc(nullptr);
 }
 

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 #include <assimp/cexport.h>
 #include <assimp/cimport.h>
 
+#include "cut_outcome.h"
 #include "cut/face_graph.h"
 #include "cut/smooth_borders.h"
 #include "fixtures.h"
@@ -41,16 +44,20 @@ aiMesh* copy_mesh(const aiMesh* source)
   return make_mesh(std::vector<aiVector3D>(source->mVertices, source->mVertices + source->mNumVertices), faces);
 }
 
+struct ReleaseCut {
+  void operator()(aiScene* cut) const { Util::release_cut(cut); }
+};
+
 struct Cut {
-  aiScene* scene;
+  std::unique_ptr<aiScene, ReleaseCut> scene;
   std::string printed;
 };
 
 Cut cut(const aiScene* source, int level)
 {
   ::testing::internal::CaptureStdout();
-  aiScene* result = Util::cut(source, level);
-  return {result, ::testing::internal::GetCapturedStdout()};
+  std::unique_ptr<aiScene, ReleaseCut> result(Util::cut(source, level));
+  return {std::move(result), ::testing::internal::GetCapturedStdout()};
 }
 
 // A scene of one mesh on one node.
@@ -101,7 +108,7 @@ TEST(Cut, BuildsOneNodeAndMeshPerSegmentSharingTheSource)
 {
   const aiMesh* source = figure()->mMeshes[0];
   const Cut result = cut(figure(), 12);
-  const aiScene* s = result.scene;
+  const aiScene* s = result.scene.get();
   EXPECT_EQ(result.printed, "Number of segments: " + std::to_string(s->mNumMeshes) + "\n");
   ASSERT_GE(s->mNumMeshes, 2u);
   EXPECT_EQ(s->mMaterials, figure()->mMaterials);
@@ -143,13 +150,21 @@ TEST(Cut, OnlyTheFirstPolygonMeshIsCutAndItsNodeTransformationIsDropped)
   for (unsigned int i = 0; i < result.scene->mNumMeshes; ++i) {
     EXPECT_EQ(result.scene->mMeshes[i]->mVertices, body->mVertices);
   }
-  expect_every_face_in_one_segment(body, result.scene);
+  expect_every_face_in_one_segment(body, result.scene.get());
 
   reset_game();
-  load_model(result.scene);
+  load_model(result.scene.get());
   aiVector3D min, max;
-  Util::get_bounding_box(result.scene, &min, &max);
+  Util::get_bounding_box(result.scene.get(), &min, &max);
   EXPECT_LT(max.x, 50) << "the segments kept the node's translation";
+  reset_game();
+}
+
+std::size_t border_halfedges(const Mesh& surface)
+{
+  std::size_t count = 0;
+  for (Mesh::Halfedge_index h : surface.halfedges()) count += surface.is_border(h) ? 1 : 0;
+  return count;
 }
 
 TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)
@@ -161,10 +176,18 @@ TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)
   ASSERT_NE(imported.scene, nullptr);
   // Triangles arrive with corners of their own (only neighbours with equal normals share).
   ASSERT_GT(imported.scene->mMeshes[0]->mNumVertices, 2 * figure()->mMeshes[0]->mNumVertices);
+  // Welded by position, the loose corners make the closed surface that the OBJ's shared corners
+  // make: as many corners and faces, and no edge with a face on one side only.
+  const Mesh from_obj_surface = Util::surface_of(figure()->mMeshes[0]);
+  const Mesh from_stl_surface = Util::surface_of(imported.scene->mMeshes[0]);
+  ASSERT_EQ(border_halfedges(from_obj_surface), 0u);
+  EXPECT_EQ(border_halfedges(from_stl_surface), 0u);
+  EXPECT_EQ(from_stl_surface.number_of_vertices(), from_obj_surface.number_of_vertices());
+  EXPECT_EQ(from_stl_surface.number_of_faces(), from_obj_surface.number_of_faces());
   const unsigned int from_obj = cut(figure(), 12).scene->mNumMeshes;
   const Cut from_stl = cut(imported.scene, 12);
   EXPECT_EQ(from_stl.scene->mNumMeshes, from_obj);
-  expect_every_face_in_one_segment(imported.scene->mMeshes[0], from_stl.scene);
+  expect_every_face_in_one_segment(imported.scene->mMeshes[0], from_stl.scene.get());
 }
 
 aiMesh* icosahedron()
@@ -342,8 +365,9 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
       const std::string what = std::string(c.what) + " at level " + std::to_string(level);
       EXPECT_EQ(first.scene->mNumMeshes, static_cast<unsigned int>(level + 2)) << what;
       EXPECT_EQ(first.printed, "Number of segments: " + std::to_string(level + 2) + "\n") << what;
-      EXPECT_GE(smallest_share(first.scene), 0.1) << what;
-      EXPECT_EQ(segment_of_each_face(s->mMeshes[0], first.scene), segment_of_each_face(s->mMeshes[0], second.scene))
+      EXPECT_GE(smallest_share(first.scene.get()), 0.1) << what;
+      EXPECT_EQ(segment_of_each_face(s->mMeshes[0], first.scene.get()),
+                segment_of_each_face(s->mMeshes[0], second.scene.get()))
           << what;
     }
   }
@@ -413,8 +437,8 @@ TEST(Cut, ALongCapsuleFallsInTwoHalvesAlongOneRingRoundItsMiddle)
   auto s = scene_of(capsule(8, 32, &spacing));
   const Cut result = cut(s.get(), 0);
   ASSERT_EQ(result.scene->mNumMeshes, 2u);
-  EXPECT_GE(smallest_share(result.scene), 0.8);
-  expect_one_ring_round_the_middle(Util::border_chains(Util::triangles_of_cut(result.scene)), spacing, "the cut");
+  EXPECT_GE(smallest_share(result.scene.get()), 0.8);
+  expect_one_ring_round_the_middle(Util::border_chains(Util::triangles_of_cut(result.scene.get())), spacing, "the cut");
 }
 
 TEST(Cut, SmoothingStraightensASawToothedBorder)
@@ -461,7 +485,7 @@ TEST(Cut, BordersRunSmoothlyAndEveryPieceIsOnePatch)
     auto s = scene_of(c.mesh());
     for (int level : c.levels) {
       const std::string what = std::string(c.what) + " at level " + std::to_string(level);
-      const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(cut(s.get(), level).scene));
+      const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(cut(s.get(), level).scene.get()));
       ASSERT_EQ(shapes.surfaces, 1u) << what;
       EXPECT_LE(shapes.border_ratio(), 1.35) << what << " over " << shapes.chains << " chains";
       EXPECT_EQ(shapes.pieces_in_patches, 0u) << what;
@@ -488,8 +512,8 @@ TEST(Cut, AShellTooSmallToBeAPieceJoinsTheNearestPiece)
   auto s = scene_of(make_mesh(vertices, faces));
   const Cut result = cut(s.get(), 0);
   EXPECT_EQ(result.scene->mNumMeshes, 2u);
-  EXPECT_GE(smallest_share(result.scene), 0.1);
-  expect_every_face_in_one_segment(s->mMeshes[0], result.scene);
+  EXPECT_GE(smallest_share(result.scene.get()), 0.1);
+  expect_every_face_in_one_segment(s->mMeshes[0], result.scene.get());
 }
 
 // A capsule with corners that are not numbers, as a broken file can hold.
@@ -507,36 +531,93 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
     const char* what;
     aiMesh* (*mesh)();
     int level;
-    unsigned int at_least, at_most;
+    unsigned int pieces;
   } cases[] = {
-      {"an icosahedron", icosahedron, 0, 2, 2},
-      {"an icosahedron at level 11", icosahedron, 11, 13, 13},
-      {"identical faces stacked", stacked_identical_faces, 2, 2, 40},
-      {"a non-manifold edge", box_with_fin, 2, 2, 13},
-      {"a degenerate face", box_with_degenerate_face, 2, 2, 13},
+      {"an icosahedron", icosahedron, 0, 2},
+      {"an icosahedron at level 11", icosahedron, 11, 13},
+      // The surface holds one of the copies: the faces are cut in their stored order.
+      {"identical faces stacked", stacked_identical_faces, 2, 4},
+      {"a non-manifold edge", box_with_fin, 2, 4},
+      {"a degenerate face", box_with_degenerate_face, 2, 4},
       // No triangle of any area: cut in the order of the faces.
-      {"zero-area triangles", zero_area_triangles, 0, 2, 2},
-      {"zero-area triangles at level 3", zero_area_triangles, 3, 5, 5},
-      {"a zero-area face among good ones", box_with_zero_area_face, 0, 2, 2},
-      {"a zero-area face among good ones at level 3", box_with_zero_area_face, 3, 5, 5},
-      {"corners that are not numbers", capsule_with_corners_not_numbers, 3, 5, 5},
+      {"zero-area triangles", zero_area_triangles, 0, 2},
+      {"zero-area triangles at level 3", zero_area_triangles, 3, 5},
+      {"a zero-area face among good ones", box_with_zero_area_face, 0, 2},
+      {"a zero-area face among good ones at level 3", box_with_zero_area_face, 3, 5},
+      {"corners that are not numbers", capsule_with_corners_not_numbers, 3, 5},
       // Fewer faces than level + 2: one piece per face.
       {"a cube at a level beyond its faces",
        [] {
          return box_mesh({0, 0, 0}, {1, 1, 1});
        },
-       40, 12, 12},
+       40, 12},
   };
   for (const Case& c : cases) {
     aiMesh* mesh = c.mesh();
     auto s = scene_of(mesh);
     const Cut result = cut(s.get(), c.level);
-    EXPECT_GE(result.scene->mNumMeshes, c.at_least) << c.what;
-    EXPECT_LE(result.scene->mNumMeshes, c.at_most) << c.what;
+    EXPECT_EQ(result.scene->mNumMeshes, c.pieces) << c.what;
     unsigned int faces = 0;
     for (unsigned int i = 0; i < result.scene->mNumMeshes; ++i) faces += result.scene->mMeshes[i]->mNumFaces;
     EXPECT_EQ(faces, mesh->mNumFaces) << c.what;
-    expect_every_face_in_one_segment(mesh, result.scene);
+    expect_every_face_in_one_segment(mesh, result.scene.get());
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(cut_outcome_fault(s.get(), c.level), "") << c.what;
+    ::testing::internal::GetCapturedStdout();
+  }
+}
+
+aiMesh* cube_with_corner(const aiVector3D& corner)
+{
+  aiMesh* cube = box_mesh({0, 0, 0}, {1, 1, 1});
+  cube->mVertices[6] = corner;
+  return cube;
+}
+
+// Meshes that the cut's fuzz target (tests/fuzz) found breaking the cut, each with what it broke:
+// now each is cut by the rules or refused as the game refuses models.
+TEST(Cut, MeshesFoundByFuzzingAreCutByTheRules)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<aiMesh*()> mesh;
+    int level;
+  } cases[] = {
+      {"a corner that is not a number: the library's graph cut never ended",
+       [nan] {
+         return cube_with_corner({nan, 1, 1});
+       },
+       4},
+      {"a corner at infinity: the rays failed the library's assertions, then a split found no part of any area",
+       [infinity] {
+         return cube_with_corner({infinity, 1, 1});
+       },
+       4},
+      {"two triangles sharing a corner and no edge: the library's graph cut read an edge weight that is not there",
+       [] {
+         return make_mesh({{-1, 2, -0.5f}, {0.5f, 0.5f, 2}, {0.5f, 2, -0.5f}, {-1, -0.5f, -1}, {-1, -1, -1}},
+                          {{0, 1, 2}, {3, 2, 4}});
+       },
+       21},
+      {"a corner at minus infinity on a face of two corners: the adjacency's grid took an infinite box",
+       [infinity] {
+         return make_mesh({{-infinity, -infinity, -1}, {2, 1e30f, 1e30f}}, {{0, 0, 1}});
+       },
+       0},
+      {"four large slanted faces: the adjacency spread each over most cells of its grid",
+       [] {
+         return make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    aiNode* root = make_node("root", {});
+    add_child(root, make_node("mesh", {0}));
+    auto s = make_scene(root, {c.mesh()});
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(cut_outcome_fault(s.get(), c.level), "") << c.what;
+    ::testing::internal::GetCapturedStdout();
   }
 }
 
