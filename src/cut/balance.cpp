@@ -29,9 +29,6 @@ const double END_SHARE = 0.25;
 // mean is merged away too, as a crumb would be, and the largest split instead: a sliver or the tip
 // of a thin limb is hard to hold, and its short border is all teeth.
 const double SMALL = 0.2;
-// Trades of a small piece for a split that may bring no larger smallest piece before balancing
-// gives up on evening the pieces out.
-const int STALE_TRADES = 3;
 // How strongly a face wants the half of the nearer end, against the cost of the border: enough
 // to bring the border to the middle where the surface is even, little enough to let it move a
 // good way to a crease. In borders' cost per face area over the length between the two ends.
@@ -112,19 +109,17 @@ class Segments {
     target = std::min(target, _label.size());
     // Segments that already come in the right number stay as they are unless one is a crumb.
     const double least = (_alive == target ? CRUMB : SMALL) * _graph.total_area() / static_cast<double>(target);
-    // Each merge of a small piece is paid for by a split. A trade that leaves the smallest piece
-    // no larger than the best seen so far counts against the shape: after a few it cannot be
-    // split more evenly, and the bound on rounds only backs that up.
-    double best_smallest = 0;
-    int stale_trades = 0;
+    // Each merge of a small piece is paid for by a split. Splits are the same for the same pieces,
+    // so a trade that leaves the smallest piece no larger than before ends the trading; the bound on
+    // rounds only backs that up.
+    double smallest_before = 0;
     for (std::size_t round = 0, rounds = 4 * (_faces.size() + target) + 16; round < rounds; ++round) {
       if (_alive > target) {
         merge_away(smallest());
       } else if (_alive < target) {
         if (!split_largest()) break;
-      } else if (_size[smallest()] < least && stale_trades < STALE_TRADES) {
-        stale_trades = _size[smallest()] > best_smallest ? 0 : stale_trades + 1;
-        best_smallest = std::max(best_smallest, _size[smallest()]);
+      } else if (_size[smallest()] < least && _size[smallest()] > smallest_before) {
+        smallest_before = _size[smallest()];
         merge_away(smallest());
       } else {
         return;
@@ -270,21 +265,28 @@ class Segments {
     const std::vector<double> from_b = _graph.distances(b, [this, s](std::size_t f) { return _label[f] == s; });
     const double span = std::isfinite(from_a[b]) ? from_a[b] : straight(a, b);
     const double pull = span > 0 ? PULL_TO_NEARER_END / span : 0;
-    const double never = std::numeric_limits<double>::infinity();
+    // Faces near either end keep to that end's side; only the middle goes to the flow.
+    std::vector<int> side(_faces[s].size()), fixed(_graph.size(), -1);
+    std::vector<std::size_t> middle, middle_at;
     std::vector<std::array<double, 2>> side_cost;
-    for (std::size_t f : _faces[s]) {
+    for (std::size_t k = 0; k < _faces[s].size(); ++k) {
+      const std::size_t f = _faces[s][k];
       // A face in another patch of the segment is placed by straight distances.
       const bool reached = std::isfinite(from_a[f]) && std::isfinite(from_b[f]);
       const double t = reached ? position(from_a[f], from_b[f]) : position(straight(f, a), straight(f, b));
       if (f == a || t < END_SHARE) {
-        side_cost.push_back({0, never});
+        side[k] = fixed[f] = 0;
       } else if (f == b || t > 1 - END_SHARE) {
-        side_cost.push_back({never, 0});
+        side[k] = fixed[f] = 1;
       } else {
+        middle.push_back(f);
+        middle_at.push_back(k);
         side_cost.push_back({pull * _graph.area(f) * t, pull * _graph.area(f) * (1 - t)});
       }
     }
-    return min_cut(_graph, _faces[s], side_cost, [](std::size_t) { return -1; });
+    const std::vector<int> cut = min_cut(_graph, middle, side_cost, [&fixed](std::size_t f) { return fixed[f]; });
+    for (std::size_t i = 0; i < middle.size(); ++i) side[middle_at[i]] = cut[i];
+    return side;
   }
 
   void split(std::size_t s)

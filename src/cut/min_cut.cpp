@@ -91,8 +91,11 @@ std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>&
         add_edge_pair(g, k, inside->second, capacity(link.cost), capacity(link.cost));
       }
     }
-    add_edge_pair(g, source, k, to_side[1], 0);
-    add_edge_pair(g, k, sink, to_side[0], 0);
+    // What both sides cost alike decides nothing; left in, the flow would push it through face by
+    // face.
+    const long long alike = std::min(to_side[0], to_side[1]);
+    add_edge_pair(g, source, k, to_side[1] - alike, 0);
+    add_edge_pair(g, k, sink, to_side[0] - alike, 0);
   }
   boost::boykov_kolmogorov_max_flow(g, source, sink);
   std::vector<int> side(faces.size());
