@@ -14,6 +14,7 @@
 
 #include "cut_outcome.h"
 #include "cut/face_graph.h"
+#include "cut/proxy.h"
 #include "cut/smooth_borders.h"
 #include "fixtures.h"
 #include "game.h"
@@ -439,6 +440,53 @@ TEST(Cut, ALongCapsuleFallsInTwoHalvesAlongOneRingRoundItsMiddle)
   ASSERT_EQ(result.scene->mNumMeshes, 2u);
   EXPECT_GE(smallest_share(result.scene.get()), 0.8);
   expect_one_ring_round_the_middle(Util::border_chains(Util::triangles_of_cut(result.scene.get())), spacing, "the cut");
+}
+
+TEST(Cut, ALargeSurfaceIsCutThroughASimplifiedCopyByTheSameRules)
+{
+  float spacing = 0;
+  auto s = scene_of(capsule(8, 128, &spacing));
+  const aiMesh* source = s->mMeshes[0];
+  ASSERT_GT(source->mNumFaces, ::Cut::PROXY_ABOVE_FACES);
+  for (int level : {0, 5}) {
+    const std::string what = "level " + std::to_string(level);
+    const Cut result = cut(s.get(), level);
+    EXPECT_EQ(result.scene->mNumMeshes, static_cast<unsigned int>(level + 2)) << what;
+    EXPECT_GE(smallest_share(result.scene.get()), 0.1) << what;
+    expect_every_face_in_one_segment(source, result.scene.get());
+    const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(result.scene.get()));
+    EXPECT_EQ(shapes.pieces_in_patches, 0u) << what;
+    EXPECT_LE(shapes.border_ratio(), 1.35) << what << " over " << shapes.chains << " chains";
+  }
+}
+
+TEST(Cut, TheSimplifiedCopyStandsWhereTheSurfaceStands)
+{
+  float spacing = 0;
+  auto s = scene_of(capsule(8, 128, &spacing));
+  const Mesh full = Util::surface_of(s->mMeshes[0]);
+  const Mesh copy = ::Cut::simplified_copy(full, ::Cut::PROXY_FACES);
+  EXPECT_GT(copy.number_of_faces(), ::Cut::PROXY_FACES / 2);
+  EXPECT_LT(copy.number_of_faces(), 2 * ::Cut::PROXY_FACES);
+  std::vector<Point3> centres;
+  for (Mesh::Face_index f : full.faces()) {
+    const Mesh::Halfedge_index h = full.halfedge(f);
+    centres.push_back(CGAL::centroid(full.point(full.source(h)), full.point(full.target(h)),
+                                     full.point(full.target(full.next(h)))));
+  }
+  const std::vector<std::size_t> nearest = ::Cut::nearest_faces(copy, centres);
+  ASSERT_EQ(nearest.size(), full.number_of_faces());
+  // Every face of the surface finds a face of the copy right where it is: the copy keeps the
+  // shape within a few of the surface's own rings.
+  double farthest = 0;
+  for (std::size_t k = 0; k < nearest.size(); ++k) {
+    ASSERT_LT(nearest[k], copy.number_of_faces());
+    const Mesh::Halfedge_index h = copy.halfedge(Mesh::Face_index(static_cast<Mesh::size_type>(nearest[k])));
+    const Kernel::Triangle_3 triangle(copy.point(copy.source(h)), copy.point(copy.target(h)),
+                                      copy.point(copy.target(copy.next(h))));
+    farthest = std::max(farthest, std::sqrt(CGAL::squared_distance(centres[k], triangle)));
+  }
+  EXPECT_LT(farthest, 3 * spacing);
 }
 
 TEST(Cut, SmoothingStraightensASawToothedBorder)
