@@ -68,6 +68,7 @@ struct CutTimes {
   double sdf = 0;
   double segmentation = 0;
   double total = 0;
+  std::size_t segmented_faces = 0;  // faces the library worked on: the surface's, or its copy's
 };
 const CutTimes& last_cut_times();
 // The surface the cut works on: the mesh's triangles of some area, corners welded by position,

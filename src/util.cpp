@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 #include <vector>
-#include <cstdlib>
 
 namespace Util {
 

@@ -34,6 +34,7 @@ class FaceGraph {
   const std::vector<Point3>& centres() const { return _centre; }
   const std::array<Link, 3>& links(std::size_t f) const { return _links[f]; }
   double total_area() const;
+  double area_of(const std::vector<std::size_t>& faces) const;
   // The side of a square of the mean face's area: the scale of the mesh's detail.
   double face_scale() const;
 

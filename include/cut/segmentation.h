@@ -8,8 +8,9 @@
 
 namespace Cut {
 
-// How the library's smoothing is chosen: the level's own, then finer when that gives too few
-// segments; or, where every run counts (a large surface's copy), the finer of the two at once.
+// How the library's smoothing is chosen: the level's own, then a finer one, if there is one,
+// when that gives too few segments; or, where every run counts (a large surface's copy), the
+// finer of the two at once.
 enum class Smoothing { OWN_THEN_FINER, FINER_AT_ONCE };
 
 // Per face of `mesh`, the library's segment at the smoothing chosen; every face in segment 0 when

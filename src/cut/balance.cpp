@@ -106,6 +106,7 @@ class Segments {
 
   void balance(std::size_t target)
   {
+    join_islands();
     target = std::min(target, _label.size());
     // Segments that already come in the right number stay as they are unless one is a crumb.
     const double least = (_alive == target ? CRUMB : SMALL) * _graph.total_area() / static_cast<double>(target);
@@ -211,19 +212,13 @@ class Segments {
     if (_faces[from].empty()) _size[from] = 0;
   }
 
-  double area_of(const std::vector<std::size_t>& faces) const
-  {
-    double sum = 0;
-    for (std::size_t f : faces) sum += _graph.area(f);
-    return sum;
-  }
-
   // The segment's patches, the one of the largest area first (the first of equals).
   std::vector<std::vector<std::size_t>> patches_largest_first(std::size_t s) const
   {
     std::vector<std::vector<std::size_t>> patches = _graph.patches(_faces[s], _label);
-    const auto largest = std::max_element(patches.begin(), patches.end(),
-                                          [this](const auto& a, const auto& b) { return area_of(a) < area_of(b); });
+    const auto largest = std::max_element(patches.begin(), patches.end(), [this](const auto& a, const auto& b) {
+      return _graph.area_of(a) < _graph.area_of(b);
+    });
     std::iter_swap(patches.begin(), largest);
     return patches;
   }
@@ -326,6 +321,20 @@ class Segments {
   }
 
   // Every patch of s but the largest joins the segment around it; returns those that took one.
+  // Every patch of a segment but its largest joins the segment around it: on a surface whose
+  // faces all connect, a piece is one patch, wherever its faces came from.
+  void join_islands()
+  {
+    std::vector<std::size_t> changed;
+    for (std::size_t s = 0; s < _faces.size(); ++s) {
+      if (_faces[s].empty()) continue;
+      const std::vector<std::size_t> receivers = absorb_islands(s);
+      if (!receivers.empty()) changed.push_back(s);
+      changed.insert(changed.end(), receivers.begin(), receivers.end());
+    }
+    recount_borders(changed);
+  }
+
   std::vector<std::size_t> absorb_islands(std::size_t s)
   {
     std::vector<std::size_t> receivers;

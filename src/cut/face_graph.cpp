@@ -77,6 +77,13 @@ double FaceGraph::total_area() const
   return std::accumulate(_area.begin(), _area.end(), 0.0);
 }
 
+double FaceGraph::area_of(const std::vector<std::size_t>& faces) const
+{
+  double sum = 0;
+  for (std::size_t f : faces) sum += _area[f];
+  return sum;
+}
+
 double FaceGraph::face_scale() const
 {
   return _area.empty() ? 0 : std::sqrt(total_area() / static_cast<double>(_area.size()));

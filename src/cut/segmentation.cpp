@@ -56,6 +56,7 @@ std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
 std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, Smoothing smoothing,
                                           Util::CutTimes& times)
 {
+  times.segmented_faces = mesh.number_of_faces();
   SdfMap sdf_map = mesh.add_property_map<Face, double>("f:sdf", 0.0).first;
   SegmentMap segment = mesh.add_property_map<Face, std::size_t>("f:segment", 0).first;
   const std::size_t rays = std::min(static_cast<std::size_t>(level) + 1, MAX_RAYS);
@@ -79,7 +80,9 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
     return labels_of(mesh, segment);
   }
   std::size_t count = partition(own);
-  for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) count = partition(FINE_SMOOTHING[k]);
+  for (size_t k = 0; count < target && k < std::size(FINE_SMOOTHING); ++k) {
+    if (FINE_SMOOTHING[k] < own) count = partition(FINE_SMOOTHING[k]);
+  }
   return labels_of(mesh, segment);
 }
 

@@ -127,21 +127,14 @@ class Pieces {
   bool keeps_shape(std::size_t piece, const std::vector<std::size_t>& faces, std::size_t patches) const
   {
     if (faces.empty()) return false;
-    const double area = area_of(faces);
+    const double area = _graph.area_of(faces);
     if (area < _crumb && area < _area[piece]) return false;
     return _graph.patches(faces, _label).size() <= patches;
   }
 
-  double area_of(const std::vector<std::size_t>& faces) const
-  {
-    double sum = 0;
-    for (std::size_t f : faces) sum += _graph.area(f);
-    return sum;
-  }
-
   void take(std::size_t piece, std::vector<std::size_t> faces)
   {
-    _area[piece] = area_of(faces);
+    _area[piece] = _graph.area_of(faces);
     _faces[piece] = std::move(faces);
   }
 

@@ -125,6 +125,10 @@ std::vector<std::size_t> source_labels(const aiMesh* source, const Surface& surf
                                        const std::vector<std::size_t>& label)
 {
   std::vector<std::size_t> face_segment(source->mNumFaces, 0);
+  if (surface.refused.empty()) {
+    for (std::size_t k = 0; k < surface.source_face.size(); ++k) face_segment[surface.source_face[k]] = label[k];
+    return face_segment;
+  }
   std::map<std::pair<unsigned int, unsigned int>, std::size_t> edge_segment;
   std::unordered_map<unsigned int, std::size_t> corner_segment;
   for (std::size_t k = 0; k < surface.source_face.size(); ++k) {

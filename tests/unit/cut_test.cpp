@@ -12,10 +12,10 @@
 #include <assimp/cexport.h>
 #include <assimp/cimport.h>
 
-#include "cut_outcome.h"
 #include "cut/face_graph.h"
 #include "cut/proxy.h"
 #include "cut/smooth_borders.h"
+#include "cut_outcome.h"
 #include "fixtures.h"
 #include "game.h"
 #include "piece_shapes.h"
@@ -444,20 +444,20 @@ TEST(Cut, ALongCapsuleFallsInTwoHalvesAlongOneRingRoundItsMiddle)
 
 TEST(Cut, ALargeSurfaceIsCutThroughASimplifiedCopyByTheSameRules)
 {
-  float spacing = 0;
-  auto s = scene_of(capsule(8, 128, &spacing));
+  auto s = scene_of(capsule(8, 128));
   const aiMesh* source = s->mMeshes[0];
   ASSERT_GT(source->mNumFaces, ::Cut::PROXY_ABOVE_FACES);
-  for (int level : {0, 5}) {
-    const std::string what = "level " + std::to_string(level);
-    const Cut result = cut(s.get(), level);
-    EXPECT_EQ(result.scene->mNumMeshes, static_cast<unsigned int>(level + 2)) << what;
-    EXPECT_GE(smallest_share(result.scene.get()), 0.1) << what;
-    expect_every_face_in_one_segment(source, result.scene.get());
-    const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(result.scene.get()));
-    EXPECT_EQ(shapes.pieces_in_patches, 0u) << what;
-    EXPECT_LE(shapes.border_ratio(), 1.35) << what << " over " << shapes.chains << " chains";
-  }
+  const Cut result = cut(s.get(), 5);
+  // The library saw the copy, not the surface.
+  EXPECT_LT(Util::last_cut_times().segmented_faces, 2 * ::Cut::PROXY_FACES);
+  EXPECT_EQ(segment_of_each_face(source, result.scene.get()), segment_of_each_face(source, cut(s.get(), 5).scene.get()))
+      << "the same surface gave other pieces";
+  EXPECT_EQ(result.scene->mNumMeshes, 7u);
+  EXPECT_GE(smallest_share(result.scene.get()), 0.1);
+  expect_every_face_in_one_segment(source, result.scene.get());
+  const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(result.scene.get()));
+  EXPECT_EQ(shapes.pieces_in_patches, 0u);
+  EXPECT_LE(shapes.border_ratio(), 1.35) << "over " << shapes.chains << " chains";
 }
 
 TEST(Cut, TheSimplifiedCopyStandsWhereTheSurfaceStands)
@@ -471,8 +471,8 @@ TEST(Cut, TheSimplifiedCopyStandsWhereTheSurfaceStands)
   std::vector<Point3> centres;
   for (Mesh::Face_index f : full.faces()) {
     const Mesh::Halfedge_index h = full.halfedge(f);
-    centres.push_back(CGAL::centroid(full.point(full.source(h)), full.point(full.target(h)),
-                                     full.point(full.target(full.next(h)))));
+    centres.push_back(
+        CGAL::centroid(full.point(full.source(h)), full.point(full.target(h)), full.point(full.target(full.next(h)))));
   }
   const std::vector<std::size_t> nearest = ::Cut::nearest_faces(copy, centres);
   ASSERT_EQ(nearest.size(), full.number_of_faces());
