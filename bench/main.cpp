@@ -2,7 +2,8 @@
 // Usage: morvel_bench [startup|cut|sdf|adjacency|scale]... (all but scale by default), or
 // morvel_bench cut MODEL... to cut model files at every level from 0 to 20, or morvel_bench bare
 // MODEL to draw a model's pieces bare until ended (bench/frame_rate.sh compares it with the game),
-// or morvel_bench pieces MODEL LEVEL OUT.obj to write a cut as an OBJ file with one colour per
+// or morvel_bench cutat MODEL LEVEL to cut one model at one level, or morvel_bench pieces MODEL
+// LEVEL OUT.obj to write a cut as an OBJ file with one colour per
 // piece (the game plays it as its pieces, without a level), to look at the pieces. The start-up
 // section
 // opens a window: run it on a display (scripts/with-xvfb.sh).
@@ -232,6 +233,14 @@ void cut_section(const std::vector<std::string>& models)
   }
 }
 
+// One model file at one level, for comparing with the game's own cut of it.
+void cut_once(const std::string& path, int level)
+{
+  print_cut_header("the cut");
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  print_cut(name.c_str(), level, measure_cut([path] { return aiImportFile(path.c_str(), 0x379ECB); }, level));
+}
+
 // How the cut's time and memory grow with the faces: generated shapes of 20k to 800k faces.
 void scale_section()
 {
@@ -329,6 +338,10 @@ int main(int argc, char** argv)
   if (sections.empty()) sections = {"startup", "cut", "sdf", "adjacency"};
   if (sections.front() == "pieces" && sections.size() == 4) {
     return write_pieces(sections[1], std::atoi(sections[2].c_str()), sections[3]);
+  }
+  if (sections.front() == "cutat" && sections.size() == 3) {
+    cut_once(sections[1], std::atoi(sections[2].c_str()));
+    return 0;
   }
   if (sections.front() == "cut" && sections.size() > 1) {
     cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
