@@ -26,20 +26,9 @@ awk 'BEGIN {
   }
 }' > "$WORK/ball.obj"
 
-# cutting_line SHOT: the top-left line is the one about the cut: its text runs on far past where
-# the short line pointing out the help key, drawn there once the cut has ended, stops.
-cutting_line() {
-  [ "$(model_pixels "$1" 150x25+150+0)" -gt 100 ]
-}
-
 # cutting SHOT: the model in the middle and the line about the cut in the top-left corner.
 cutting() {
   shows_model "$1" && cutting_line "$1"
-}
-
-# help_line_only SHOT: the model, and the short line pointing out the help key.
-help_line_only() {
-  shows_model "$1" && [ "$(model_pixels "$1" 60x25+0+0)" -gt 50 ] && ! cutting_line "$1"
 }
 
 MORVEL_CUT_GATE=$GATE LD_PRELOAD=$HOLD_CUT_END start_game "$WORK/ball.obj" 5

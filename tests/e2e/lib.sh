@@ -98,6 +98,18 @@ shows_model() {
   [ "$(model_pixels "$1" 150x150+0+200)" -lt 50 ] && [ "$(model_pixels "$1")" -gt 5000 ]
 }
 
+# cutting_line SHOT: the top-left line is the one about the cut: its text runs on far past where
+# the short line pointing out the help key, drawn there once the cut has ended, stops.
+cutting_line() {
+  [ "$(model_pixels "$1" 150x25+150+0)" -gt 100 ]
+}
+
+# help_line_only SHOT: the model, and the short line pointing out the help key. After a cut, this
+# is a frame of its pieces: the game prints the count before the window has them.
+help_line_only() {
+  shows_model "$1" && [ "$(model_pixels "$1" 60x25+0+0)" -gt 50 ] && ! cutting_line "$1"
+}
+
 # win_text_pixels SHOT: text pixels in the top-left corner where the win text runs on past the
 # short line pointing out the help key.
 win_text_pixels() {

@@ -27,7 +27,7 @@ play_has_begun() {
 
 start_game "$ASSETS/figure.obj" 12
 wait_for_line "Number of segments: 14"
-shot_when solve_assembled shows_model
+shot_when solve_assembled help_line_only
 play_has_begun "$SHOT"
 before=$SHOT
 [ "$(win_text_pixels "$before")" -lt 20 ] || fail "a win text before solving"
