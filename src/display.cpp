@@ -188,12 +188,14 @@ void draw_box(const Model& piece, const BoxStyle& style)
 }
 
 // The boxes of the highlighted and the held piece, and the yellow outline of a piece that has
-// just absorbed another. They write no id: picking sees only the pieces' surfaces.
+// just absorbed another. They write no id and no depth: picking sees only the pieces' surfaces,
+// and a frame that puts back the pieces' kept picture finds the depths they left.
 void draw_boxes()
 {
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glStencilMask(0);
+  glDepthMask(GL_FALSE);
   // A box drawn over another along the same edges (the flash over the highlight) shows on top.
   glDepthFunc(GL_LEQUAL);
   for (const Model* piece : pieces) {
@@ -203,6 +205,7 @@ void draw_boxes()
   const Model* flashing = piece_with_id(hud.flash + 1);
   if (flashing && sys_time < hud.flash_until) draw_box(*flashing, FLASH_BOX);
   glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
 }
 
@@ -235,6 +238,72 @@ void draw_preview()
   glStencilMask(0xFF);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, window_width, window_height);
+}
+
+// While the model is cut nothing in the picture moves unless the player does. Drawing a model of
+// perhaps a million faces again for every frame would take a core from the cut, so the pieces'
+// picture is kept in a texture and put back in the frames that follow. Depth and stencil keep
+// what the last full drawing left there: the boxes and picking see the same pieces.
+struct StillPicture {
+  GLuint texture = 0;
+  int width = 0, height = 0;
+  bool kept = false;  // the last full drawing of the pieces is in the texture
+};
+StillPicture still;
+
+bool still_picture_fits()
+{
+  return status == CUTTING && still.kept && !pick_pending && still.width == window_width &&
+         still.height == window_height;
+}
+
+void keep_still_picture()
+{
+  if (!still.texture) glGenTextures(1, &still.texture);
+  glBindTexture(GL_TEXTURE_2D, still.texture);
+  if (still.width != window_width || still.height != window_height) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, window_width, window_height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    still.width = window_width;
+    still.height = window_height;
+  }
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, window_width, window_height);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Texel for pixel over the whole window; nothing is written but colour.
+void put_back_still_picture()
+{
+  set_pixel_projection();
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, still.texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2i(0, 0);
+  glTexCoord2f(1, 0);
+  glVertex2i(window_width, 0);
+  glTexCoord2f(1, 1);
+  glVertex2i(window_width, window_height);
+  glTexCoord2f(0, 1);
+  glVertex2i(0, window_height);
+  glEnd();
+  glPopAttrib();
+}
+
+void draw_pieces()
+{
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  set_view();
+  for (const Model* piece : pieces) piece->render();
+  still.kept = status == CUTTING;
+  if (still.kept) keep_still_picture();
 }
 
 }  // namespace
@@ -274,9 +343,12 @@ void draw_frame()
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   glEnable(GL_DEPTH_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  set_view();
-  for (const Model* piece : pieces) piece->render();
+  if (still_picture_fits()) {
+    put_back_still_picture();
+    set_view();
+  } else {
+    draw_pieces();
+  }
   if (pick_pending) pick_at_crosshair();
   draw_boxes();
   if (hud.preview && status != CUTTING) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -83,6 +84,7 @@ class BackgroundCut : public ::testing::Test {
   void TearDown() override
   {
     latch_.open();
+    elapsed_time = real_clock_;
     if (cut_worker.running()) scene = cut_worker.collect();
     cut_worker.use_cut(nullptr);
     const aiScene* cut = scene != scene_.get() ? scene : nullptr;
@@ -102,6 +104,7 @@ class BackgroundCut : public ::testing::Test {
     });
   }
 
+  int (*const real_clock_)() = elapsed_time;
   std::unique_ptr<aiScene> scene_;
   Latch latch_;
   std::atomic<bool> held_{false};
@@ -142,6 +145,61 @@ TEST_F(BackgroundCut, TheWholeModelIsDrawnWhileTheCutRunsAndTheOpeningSequenceFo
   EXPECT_EQ(sys_time, 0);
   draw_frame();
   EXPECT_NE(Util::inspect(window_width / 2, window_height / 2), 0);
+}
+
+// The texts stand still on a clock that does: only the pieces could change a frame.
+int stopped_clock()
+{
+  return 1000;
+}
+
+TEST_F(BackgroundCut, FramesDuringTheCutDrawThePiecesAgainOnlyAfterAnInputOrAResize)
+{
+  hold_the_cut();
+  elapsed_time = stopped_clock;
+  start_cut(scene_.get(), 3);
+  draw_frame();
+  const std::vector<std::array<int, 3>> drawn = frame_colours();
+  const std::vector<GLubyte> ids = stencil_values();
+  ASSERT_EQ(ids[(window_height / 2) * window_width + window_width / 2], 1);
+  // The picture kept from the last full drawing: the same colours, the same ids, the same box.
+  draw_frame();
+  EXPECT_EQ(frame_colours(), drawn);
+  EXPECT_EQ(stencil_values(), ids);
+  // A camera moved behind the game's back, with no input to say so, shows that the pieces are
+  // not drawn afresh: their ids stay where they were.
+  const Camera before = camera;
+  camera.on_keyboard('d');
+  draw_frame();
+  EXPECT_EQ(stencil_values(), ids);
+  // A step to the left, by its key, is drawn: the same picture as with the camera put there.
+  camera = before;
+  onKeyboard('a', 0, 0);
+  draw_frame();
+  const std::vector<std::array<int, 3>> walked = frame_colours();
+  EXPECT_NE(walked, drawn);
+  EXPECT_NE(stencil_values(), ids);
+  request_pick();
+  draw_frame();
+  EXPECT_EQ(frame_colours(), walked);
+  // A resize draws the pieces over the new window.
+  reshape(700, 500);
+  draw_frame();
+  const std::vector<std::array<int, 3>> resized = frame_colours();
+  request_pick();
+  draw_frame();
+  EXPECT_EQ(frame_colours(), resized);
+  reshape(900, 600);
+  // The cut's pieces are drawn from the first frame after it: the ball shows more than one id.
+  ::testing::internal::CaptureStdout();
+  latch_.open();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (status == CUTTING && std::chrono::steady_clock::now() < deadline) idle();
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, OBSERVING);
+  draw_frame();
+  const std::vector<GLubyte> cut_ids = stencil_values();
+  EXPECT_GT(*std::max_element(cut_ids.begin(), cut_ids.end()), 1);
 }
 
 // Exit status of a game whose quit key waited for the cut.
