@@ -12,8 +12,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start=$(now_ms)
-# Swaps are logged on the monotonic clock and the start and end here on the wall clock: each
-# figure below is a difference on one clock.
 SWAP_LOG=$work/swaps LD_PRELOAD=build/bench/libswap_counter.so build/morvel "$model" "$level" > "$work/out" 2>&1 &
 game=$!
 until grep -q "^Number of segments" "$work/out"; do
