@@ -16,7 +16,7 @@ SWAP_LOG=$work/swaps LD_PRELOAD=build/bench/libswap_counter.so build/morvel "$mo
 game=$!
 until grep -q "^Number of segments" "$work/out"; do
   kill -0 "$game" 2>/dev/null || { cat "$work/out"; exit 1; }
-  sleep 0.05
+  sleep 0.005
 done
 segmented=$(now_ms)
 last_swap_in_cut=$(tail -n 1 "$work/swaps" 2>/dev/null || echo 0)

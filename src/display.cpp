@@ -242,14 +242,24 @@ void draw_preview()
 
 // While the model is cut nothing in the picture moves unless the player does. Drawing a model of
 // perhaps a million faces again for every frame would take a core from the cut, so the pieces'
-// picture is kept in a texture and put back in the frames that follow. Depth and stencil keep
-// what the last full drawing left there: the boxes and picking see the same pieces.
+// picture is kept in a texture and put back in the frames that follow. No frame picks from a
+// put-back picture (a pick asks for a full drawing), but the boxes are depth-tested against it:
+// this relies on depth and stencil keeping across a buffer swap what the last full drawing left
+// there, as they do on a GLX window.
 struct StillPicture {
   GLuint texture = 0;
   int width = 0, height = 0;
   bool kept = false;  // the last full drawing of the pieces is in the texture
 };
 StillPicture still;
+
+// A window larger than the largest texture is drawn in full every frame.
+bool window_fits_a_texture()
+{
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  return window_width <= largest && window_height <= largest;
+}
 
 bool still_picture_fits()
 {
@@ -276,7 +286,8 @@ void keep_still_picture()
 void put_back_still_picture()
 {
   set_pixel_projection();
-  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+  // The texture coordinate too: meshes without their own are drawn with the current one.
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
@@ -302,8 +313,14 @@ void draw_pieces()
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   set_view();
   for (const Model* piece : pieces) piece->render();
-  still.kept = status == CUTTING;
-  if (still.kept) keep_still_picture();
+  still.kept = status == CUTTING && window_fits_a_texture();
+  if (still.kept) {
+    keep_still_picture();
+  } else if (still.texture) {
+    // Once the cut is over the picture is no longer needed.
+    glDeleteTextures(1, &still.texture);
+    still = StillPicture();
+  }
 }
 
 }  // namespace

@@ -153,6 +153,16 @@ int stopped_clock()
   return 1000;
 }
 
+// A frame drawn over a magenta window: one that put nothing back would show it.
+std::vector<std::array<int, 3>> frame_over_magenta()
+{
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  set_fixed_gl_state();
+  draw_frame();
+  return frame_colours();
+}
+
 TEST_F(BackgroundCut, FramesDuringTheCutDrawThePiecesAgainOnlyAfterAnInputOrAResize)
 {
   hold_the_cut();
@@ -163,8 +173,7 @@ TEST_F(BackgroundCut, FramesDuringTheCutDrawThePiecesAgainOnlyAfterAnInputOrARes
   const std::vector<GLubyte> ids = stencil_values();
   ASSERT_EQ(ids[(window_height / 2) * window_width + window_width / 2], 1);
   // The picture kept from the last full drawing: the same colours, the same ids, the same box.
-  draw_frame();
-  EXPECT_EQ(frame_colours(), drawn);
+  EXPECT_EQ(frame_over_magenta(), drawn);
   EXPECT_EQ(stencil_values(), ids);
   // A camera moved behind the game's back, with no input to say so, shows that the pieces are
   // not drawn afresh: their ids stay where they were.
@@ -179,16 +188,12 @@ TEST_F(BackgroundCut, FramesDuringTheCutDrawThePiecesAgainOnlyAfterAnInputOrARes
   const std::vector<std::array<int, 3>> walked = frame_colours();
   EXPECT_NE(walked, drawn);
   EXPECT_NE(stencil_values(), ids);
-  request_pick();
-  draw_frame();
-  EXPECT_EQ(frame_colours(), walked);
-  // A resize draws the pieces over the new window.
+  EXPECT_EQ(frame_over_magenta(), walked);
+  // A resize draws the pieces over the new window, and keeps that picture.
   reshape(700, 500);
   draw_frame();
   const std::vector<std::array<int, 3>> resized = frame_colours();
-  request_pick();
-  draw_frame();
-  EXPECT_EQ(frame_colours(), resized);
+  EXPECT_EQ(frame_over_magenta(), resized);
   reshape(900, 600);
   // The cut's pieces are drawn from the first frame after it: the ball shows more than one id.
   ::testing::internal::CaptureStdout();
