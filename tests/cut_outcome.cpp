@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "cut/surface.h"
 #include "game.h"
 #include "util.h"
 
@@ -21,17 +22,6 @@ void count_faces(const aiMesh* mesh, FaceCount& count, int step)
   }
 }
 
-const aiMesh* first_polygon_mesh(const aiScene* scene)
-{
-  for (unsigned int m = 0; m < scene->mNumMeshes; ++m) {
-    const aiMesh* mesh = scene->mMeshes[m];
-    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
-      if (mesh->mFaces[f].mNumIndices >= 3) return mesh;
-    }
-  }
-  return nullptr;
-}
-
 double face_area(const aiMesh* mesh, const aiFace& face)
 {
   if (face.mNumIndices < 3) return 0;
@@ -40,13 +30,6 @@ double face_area(const aiMesh* mesh, const aiFace& face)
   const double x = double(b.y) * c.z - double(b.z) * c.y, y = double(b.z) * c.x - double(b.x) * c.z,
                z = double(b.x) * c.y - double(b.y) * c.x;
   return 0.5 * std::sqrt(x * x + y * y + z * z);
-}
-
-double mesh_area(const aiMesh* mesh)
-{
-  double area = 0;
-  for (unsigned int f = 0; f < mesh->mNumFaces; ++f) area += face_area(mesh, mesh->mFaces[f]);
-  return area;
 }
 
 double largest_face_area(const aiMesh* mesh)
@@ -148,18 +131,25 @@ std::string play_fault(const aiScene* cut)
 
 }  // namespace
 
+double mesh_area(const aiMesh* mesh)
+{
+  double area = 0;
+  for (unsigned int f = 0; f < mesh->mNumFaces; ++f) area += face_area(mesh, mesh->mFaces[f]);
+  return area;
+}
+
 std::string cut_outcome_fault(const aiScene* scene, int level)
 {
   aiScene* cut = nullptr;
   try {
     cut = Util::cut(scene, level);
   } catch (const char* message) {
-    if (first_polygon_mesh(scene)) return std::string("a mesh with triangles was refused: ") + message;
+    if (Cut::first_polygon_mesh(scene)) return std::string("a mesh with triangles was refused: ") + message;
     return std::strcmp(message, "No Mesh Found") == 0 ? "" : std::string("refused with: ") + message;
   } catch (const std::exception& e) {
     return std::string("the cut threw: ") + e.what();
   }
-  std::string fault = pieces_fault(first_polygon_mesh(scene), cut, level);
+  std::string fault = pieces_fault(Cut::first_polygon_mesh(scene), cut, level);
   if (fault.empty()) fault = play_fault(cut);
   Util::release_cut(cut);
   return fault;

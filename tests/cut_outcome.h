@@ -10,3 +10,5 @@
 // pieces and their adjacency as the game does, then frees all of it. Returns what broke a rule,
 // or an empty text when the cut kept every rule or refused the mesh as the game does.
 std::string cut_outcome_fault(const aiScene* scene, int level);
+// The area of the mesh's faces, lines and points counting none.
+double mesh_area(const aiMesh* mesh);

@@ -265,20 +265,11 @@ aiMesh* box_with_degenerate_face()
   return make_mesh(vertices, faces);
 }
 
-double face_area(const aiMesh* mesh, const aiFace& face)
-{
-  const aiVector3D& a = mesh->mVertices[face.mIndices[0]];
-  return 0.5 * ((mesh->mVertices[face.mIndices[1]] - a) ^ (mesh->mVertices[face.mIndices[2]] - a)).Length();
-}
-
 // The smallest segment's area over the mean segment's.
 double smallest_share(const aiScene* cut)
 {
   std::vector<double> area(cut->mNumMeshes, 0);
-  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
-    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f)
-      area[i] += face_area(cut->mMeshes[i], cut->mMeshes[i]->mFaces[f]);
-  }
+  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) area[i] = mesh_area(cut->mMeshes[i]);
   double total = 0;
   for (double a : area) total += a;
   return *std::min_element(area.begin(), area.end()) / (total / area.size());
