@@ -20,12 +20,14 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 
 #include <GL/freeglut.h>
 #include <assimp/cimport.h>
 
 #include "bare_draw.h"
+#include "cut/surface.h"
 #include "game.h"
 #include "sdf.h"
 #include "shapes.h"
@@ -117,7 +119,9 @@ void startup_section(int* argc, char** argv)
 
 struct CutFigures {
   unsigned int faces, segments;
-  double total, sdf, segmentation;
+  double total, sdf, segmentation, caps;
+  unsigned int closed;  // pieces closed round a volume of the model's sign
+  double volume_share;  // the pieces' volumes summed, over the model's
   long peak_kb;
   double smallest_share;  // the smallest segment's area over the mean segment's
   double border_ratio;
@@ -140,12 +144,15 @@ double mesh_area(const aiMesh* mesh)
 double smallest_share(const aiScene* cut)
 {
   double total = 0, smallest = std::numeric_limits<double>::infinity();
+  unsigned int pieces = 0;
   for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+    if (Util::is_cap(cut, cut->mMeshes[i])) continue;
     const double a = mesh_area(cut->mMeshes[i]);
     total += a;
     smallest = std::min(smallest, a);
+    ++pieces;
   }
-  return smallest / (total / cut->mNumMeshes);
+  return smallest / (total / pieces);
 }
 
 // Each cut runs in a child process of its own, so that its peak memory is its own.
@@ -166,13 +173,25 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
     getrusage(RUSAGE_SELF, &after);
     const Util::CutTimes& t = Util::last_cut_times();
     unsigned int faces = 0;
-    for (unsigned int i = 0; i < cut->mNumMeshes; ++i) faces += cut->mMeshes[i]->mNumFaces;
+    for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+      if (!Util::is_cap(cut, cut->mMeshes[i])) faces += cut->mMeshes[i]->mNumFaces;
+    }
     const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(cut));
+    const double model_volume = Util::signed_volume(Cut::first_polygon_mesh(source));
+    unsigned int closed = 0;
+    double volume = 0;
+    for (const Util::PieceSolid& solid : Util::piece_solids(cut)) {
+      closed += solid.closed && solid.volume * model_volume > 0 ? 1 : 0;
+      volume += solid.volume;
+    }
     const CutFigures figures{faces,
-                             cut->mNumMeshes,
+                             cut->mRootNode->mNumChildren,
                              t.total,
                              t.sdf,
                              t.segmentation,
+                             t.caps,
+                             closed,
+                             volume / model_volume,
                              after.ru_maxrss - before.ru_maxrss,
                              smallest_share(cut),
                              shapes.border_ratio(),
@@ -181,20 +200,22 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);
   }
+  // Only the child writes: a child that dies leaves the read with nothing, not waiting for ever.
+  close(channel[1]);
   CutFigures figures{};
   if (read(channel[0], &figures, sizeof figures) != sizeof figures) fprintf(stderr, "a cut failed\n");
   waitpid(child, nullptr, 0);
   close(channel[0]);
-  close(channel[1]);
   return figures;
 }
 
 void print_cut(const char* name, int level, const CutFigures& f)
 {
   const double ours = f.total - f.sdf - f.segmentation;
-  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f\n", name, f.faces, level,
-         f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total, f.sdf, f.segmentation,
-         ours, 100 * ours / f.total, f.peak_kb / 1024.0);
+  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f %4u/%-4u %8.1f %8.1f\n", name,
+         f.faces, level, f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total, f.sdf,
+         f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0, f.closed, f.segments, 100 * f.volume_share,
+         100 * f.caps / f.total);
 }
 
 void print_cut_header(const char* what)
@@ -203,10 +224,12 @@ void print_cut_header(const char* what)
       "== %s (seconds; smallest = the smallest piece's area over the mean piece's; border = the borders'\n"
       "   length along edges over their length along chords through every sixth vertex; patchy = pieces of\n"
       "   more than one patch; surfaces = patches of the whole mesh; ours = everything but the library's two\n"
-      "   steps; peak MB of the cut)\n",
+      "   steps; peak MB of the cut; closed = pieces closed round a volume of the model's sign; volume %% = the\n"
+      "   pieces' volumes summed over the model's; caps %% = closing the pieces, of the total)\n",
       what);
-  printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s\n", "model", "faces", "level", "segments",
-         "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours", "ours %", "peak MB");
+  printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s %9s %8s %8s\n", "model", "faces", "level",
+         "segments", "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours", "ours %", "peak MB",
+         "closed", "volume %", "caps %");
 }
 
 // Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
@@ -302,6 +325,31 @@ aiColor3D piece_colour(unsigned int piece)
   return colours[sector % 6];
 }
 
+// Writes the mesh's vertices once, the first time a piece draws from them; the index of its first.
+unsigned int written_vertices(const aiMesh* mesh, std::map<const aiVector3D*, unsigned int>& written,
+                              unsigned int& count, std::ofstream& out)
+{
+  const auto [it, added] = written.emplace(mesh->mVertices, count + 1);
+  if (!added) return it->second;
+  for (unsigned int v = 0; v < mesh->mNumVertices; ++v) {
+    out << "v " << mesh->mVertices[v].x << ' ' << mesh->mVertices[v].y << ' ' << mesh->mVertices[v].z << '\n';
+  }
+  count += mesh->mNumVertices;
+  return it->second;
+}
+
+void write_faces(const aiMesh* mesh, unsigned int first, std::ofstream& out)
+{
+  for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+    const aiFace& face = mesh->mFaces[f];
+    if (face.mNumIndices < 3) continue;
+    out << 'f';
+    for (unsigned int k = 0; k < face.mNumIndices; ++k) out << ' ' << face.mIndices[k] + first;
+    out << '\n';
+  }
+}
+
+// Each piece in a colour of its own, its caps in the colour the game gives them.
 int write_pieces(const std::string& model, int level, const std::string& path)
 {
   const aiScene* source = aiImportFile(model.c_str(), 0x379ECB);
@@ -311,20 +359,21 @@ int write_pieces(const std::string& model, int level, const std::string& path)
   std::ofstream materials(library);
   std::ofstream out(path);
   out << "mtllib " << library.substr(library.find_last_of('/') + 1) << '\n';
-  const aiMesh* shared = cut->mMeshes[0];
-  for (unsigned int v = 0; v < shared->mNumVertices; ++v) {
-    out << "v " << shared->mVertices[v].x << ' ' << shared->mVertices[v].y << ' ' << shared->mVertices[v].z << '\n';
-  }
-  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) {
+  aiColor3D cap(0, 0, 0);
+  cut->mMaterials[cut->mNumMaterials - 1]->Get(AI_MATKEY_COLOR_DIFFUSE, cap);
+  materials << "newmtl cut\nKd " << cap.r << ' ' << cap.g << ' ' << cap.b << '\n';
+  std::map<const aiVector3D*, unsigned int> written;
+  unsigned int count = 0;
+  const aiNode* root = cut->mRootNode;
+  for (unsigned int i = 0; i < root->mNumChildren; ++i) {
     const aiColor3D c = piece_colour(i);
     materials << "newmtl piece" << i << "\nKd " << c.r << ' ' << c.g << ' ' << c.b << '\n';
-    out << "o piece" << i << "\nusemtl piece" << i << '\n';
-    for (unsigned int f = 0; f < cut->mMeshes[i]->mNumFaces; ++f) {
-      const aiFace& face = cut->mMeshes[i]->mFaces[f];
-      if (face.mNumIndices < 3) continue;
-      out << 'f';
-      for (unsigned int k = 0; k < face.mNumIndices; ++k) out << ' ' << face.mIndices[k] + 1;
-      out << '\n';
+    out << "o piece" << i << '\n';
+    for (unsigned int m = 0; m < root->mChildren[i]->mNumMeshes; ++m) {
+      const aiMesh* mesh = cut->mMeshes[root->mChildren[i]->mMeshes[m]];
+      const unsigned int first = written_vertices(mesh, written, count, out);
+      out << "usemtl " << (Util::is_cap(cut, mesh) ? std::string("cut") : "piece" + std::to_string(i)) << '\n';
+      write_faces(mesh, first, out);
     }
   }
   return 0;

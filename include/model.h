@@ -40,10 +40,11 @@ class Model {
     unsigned int mesh;
     aiMatrix4x4 placement;
     unsigned long order;  // parts are drawn in the order they were built, whichever piece holds them
+    bool cap;             // closes the piece where the cut opened it: no part of the model's surface
   };
 
   // True when the two pieces hold a common mesh, or when their surfaces, where the model puts
-  // them, come within contact_distance() of each other.
+  // them, come within contact_distance() of each other. Caps do not count.
   bool adjacent(const Model& target) const;
   // Scene units within which two surfaces touch: a thousandth of the model's size.
   double contact_distance() const;

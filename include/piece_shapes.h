@@ -40,8 +40,18 @@ struct PieceShapes {
   double border_ratio() const { return along_chords > 0 ? along_edges / along_chords : 1.0; }
 };
 
+// A piece as a solid: its surface and its caps.
+struct PieceSolid {
+  bool closed = false;  // every edge of its triangles is used by two of them, once each way
+  double volume = 0;    // signed: positive when its triangles are wound outwards
+};
+
+// The triangles of a cut's pieces, piece i being the root's child i, with or without their caps.
 // Corners are welded by position, so pieces that share positions but not indices still meet.
-LabelledTriangles triangles_of_cut(const aiScene* cut);
+LabelledTriangles triangles_of_cut(const aiScene* cut, bool with_caps = false);
+// Signed volume of the mesh's faces: positive when they are wound outwards round a closed shape.
+double signed_volume(const aiMesh* mesh);
+std::vector<PieceSolid> piece_solids(const aiScene* cut);
 // The surface's triangles, with `piece` given per face.
 LabelledTriangles triangles_of_surface(const Mesh& mesh, const std::vector<std::size_t>& piece);
 std::vector<BorderChain> border_chains(const LabelledTriangles& mesh);

@@ -63,10 +63,14 @@ Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix);
 aiScene* cut(const aiScene* scene, int level);
 // Frees a scene that cut returned, leaving the source's arrays alone.
 void release_cut(aiScene* cut);
-// Seconds the last cut spent computing shape diameters, segmenting them, and in all.
+// A cap that closes a cut's piece: a mesh of the scene that is no part of the model's surface.
+bool is_cap(const aiScene* scene, const aiMesh* mesh);
+// Seconds the last cut spent computing shape diameters, segmenting them, closing the pieces, and
+// in all.
 struct CutTimes {
   double sdf = 0;
   double segmentation = 0;
+  double caps = 0;  // closing the pieces
   double total = 0;
   std::size_t segmented_faces = 0;  // faces the library worked on: the surface's, or its copy's
 };

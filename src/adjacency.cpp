@@ -137,7 +137,9 @@ void link_shared_meshes()
 {
   std::map<unsigned int, std::vector<int>> holders;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    for (const Model::Part& part : pieces[i]->parts()) holders[part.mesh].push_back(static_cast<int>(i));
+    for (const Model::Part& part : pieces[i]->parts()) {
+      if (!part.cap) holders[part.mesh].push_back(static_cast<int>(i));
+    }
   }
   for (const auto& entry : holders) {
     const std::vector<int>& h = entry.second;
@@ -327,8 +329,10 @@ int count_groups()
 std::vector<PlacedFace> placed_faces(const Model& piece)
 {
   std::vector<PlacedFace> faces;
-  for (const Model::Part& part : piece.parts())
-    add_placed_faces(piece.scene()->mMeshes[part.mesh], part.placement, faces);
+  for (const Model::Part& part : piece.parts()) {
+    // Two neighbours' caps meet along their border: every piece would touch every piece around.
+    if (!part.cap) add_placed_faces(piece.scene()->mMeshes[part.mesh], part.placement, faces);
+  }
   return faces;
 }
 

@@ -44,7 +44,8 @@ void traverse_bounding_box(const aiScene* scene, const aiNode* nd, aiVector3D* v
   aiMultiplyMatrix4(trafo, &nd->mTransformation);
   for (unsigned int n = 0; n < nd->mNumMeshes; ++n) {
     const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
-    if (counted_before(counted, mesh, *trafo)) continue;
+    // The caps that close a cut's pieces lie within the surface: the size is the surface's.
+    if (Util::is_cap(scene, mesh) || counted_before(counted, mesh, *trafo)) continue;
     for (unsigned int t = 0; t < mesh->mNumVertices; ++t) grow(vmin, vmax, mesh->mVertices[t], trafo);
   }
   for (unsigned int n = 0; n < nd->mNumChildren; ++n) {
@@ -74,6 +75,7 @@ void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3
   aiMultiplyMatrix4(trafo, &nd->mTransformation);
   for (unsigned int n = 0; n < nd->mNumMeshes; ++n) {
     const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
+    if (Util::is_cap(scene, mesh)) continue;
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
       const aiFace& face = mesh->mFaces[f];
       for (unsigned int t = 0; t < face.mNumIndices; ++t) grow(vmin, vmax, mesh->mVertices[face.mIndices[t]], trafo);

@@ -59,7 +59,10 @@ Model::Model(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, fl
   // Coinciding surfaces of different parts show whichever is drawn first: joins must not change
   // which, so every part keeps its place in the drawing order of the whole model.
   static unsigned long next_order = 0;
-  for (unsigned int k = 0; k < node->mNumMeshes; ++k) _parts.push_back({node->mMeshes[k], placement, next_order++});
+  for (unsigned int k = 0; k < node->mNumMeshes; ++k) {
+    const unsigned int mesh = node->mMeshes[k];
+    _parts.push_back({mesh, placement, next_order++, Util::is_cap(scene, scene->mMeshes[mesh])});
+  }
   _box_min = EMPTY_BOX_MIN;
   _box_max = EMPTY_BOX_MAX;
   Util::get_bounding_box_for_node(scene, node, &_box_min, &_box_max, &transform);

@@ -159,9 +159,57 @@ double length(const std::vector<aiVector3D>& points, std::size_t step)
   return sum;
 }
 
+// Six times the signed volume under the triangle, seen from the origin.
+double volume_term(const aiVector3D& a, const aiVector3D& b, const aiVector3D& c)
+{
+  const double bx = b.x, by = b.y, bz = b.z, cx = c.x, cy = c.y, cz = c.z;
+  return a.x * (by * cz - bz * cy) + a.y * (bz * cx - bx * cz) + a.z * (bx * cy - by * cx);
+}
+
+// Every edge of the triangles is used twice, once each way.
+bool closed(const std::vector<std::array<unsigned int, 3>>& triangles)
+{
+  std::vector<std::pair<unsigned int, unsigned int>> edges;
+  for (const auto& t : triangles) {
+    for (int k = 0; k < 3; ++k) edges.push_back({t[k], t[(k + 1) % 3]});
+  }
+  std::sort(edges.begin(), edges.end());
+  if (std::adjacent_find(edges.begin(), edges.end()) != edges.end()) return false;
+  return std::all_of(edges.begin(), edges.end(), [&edges](const auto& e) {
+    return std::binary_search(edges.begin(), edges.end(), std::make_pair(e.second, e.first));
+  });
+}
+
 }  // namespace
 
-LabelledTriangles triangles_of_cut(const aiScene* cut)
+double signed_volume(const aiMesh* mesh)
+{
+  double six = 0;
+  for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+    const aiFace& face = mesh->mFaces[f];
+    for (unsigned int k = 1; k + 1 < face.mNumIndices; ++k) {
+      six += volume_term(mesh->mVertices[face.mIndices[0]], mesh->mVertices[face.mIndices[k]],
+                         mesh->mVertices[face.mIndices[k + 1]]);
+    }
+  }
+  return six / 6;
+}
+
+std::vector<PieceSolid> piece_solids(const aiScene* cut)
+{
+  const LabelledTriangles mesh = triangles_of_cut(cut, true);
+  std::vector<PieceSolid> solids(cut->mRootNode->mNumChildren);
+  std::vector<std::vector<std::array<unsigned int, 3>>> triangles(solids.size());
+  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
+    const auto& c = mesh.triangles[t];
+    solids[mesh.piece[t]].volume += volume_term(mesh.corners[c[0]], mesh.corners[c[1]], mesh.corners[c[2]]) / 6;
+    triangles[mesh.piece[t]].push_back(c);
+  }
+  for (std::size_t i = 0; i < solids.size(); ++i) solids[i].closed = closed(triangles[i]);
+  return solids;
+}
+
+LabelledTriangles triangles_of_cut(const aiScene* cut, bool with_caps)
 {
   LabelledTriangles mesh;
   std::map<std::tuple<float, float, float>, unsigned int> welded;
@@ -170,14 +218,19 @@ LabelledTriangles triangles_of_cut(const aiScene* cut)
     if (found.second) mesh.corners.push_back(p);
     return found.first->second;
   };
-  for (unsigned int m = 0; m < cut->mNumMeshes; ++m) {
-    const aiMesh* piece = cut->mMeshes[m];
-    for (unsigned int f = 0; f < piece->mNumFaces; ++f) {
-      const aiFace& face = piece->mFaces[f];
-      if (face.mNumIndices != 3) continue;
-      mesh.triangles.push_back({corner(piece->mVertices[face.mIndices[0]]), corner(piece->mVertices[face.mIndices[1]]),
-                                corner(piece->mVertices[face.mIndices[2]])});
-      mesh.piece.push_back(m);
+  const aiNode* root = cut->mRootNode;
+  for (unsigned int i = 0; i < root->mNumChildren; ++i) {
+    const aiNode* node = root->mChildren[i];
+    for (unsigned int m = 0; m < node->mNumMeshes; ++m) {
+      const aiMesh* part = cut->mMeshes[node->mMeshes[m]];
+      if (!with_caps && is_cap(cut, part)) continue;
+      for (unsigned int f = 0; f < part->mNumFaces; ++f) {
+        const aiFace& face = part->mFaces[f];
+        if (face.mNumIndices != 3) continue;
+        mesh.triangles.push_back({corner(part->mVertices[face.mIndices[0]]), corner(part->mVertices[face.mIndices[1]]),
+                                  corner(part->mVertices[face.mIndices[2]])});
+        mesh.piece.push_back(i);
+      }
     }
   }
   return mesh;

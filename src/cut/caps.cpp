@@ -1,0 +1,623 @@
+// Closing each piece along the loops of its border that the cut made.
+//
+// The cut's borders form networks on the surface: runs of edges between two pieces (chains) that
+// meet at junctions, where three pieces or more meet. Inside the model, pieces that meet at two
+// junctions meet along a seam between them, taken straight. Each chain is closed by one face over
+// the chain and its junctions' seam, shared by the two pieces along it; a piece whose chains run
+// round three junctions or more is closed further in by a fan from a point shared by the whole
+// network. Where that leaves the model, the whole network is closed by fans from one point, and
+// failing that each loop on its own.
+
+#include "cut/caps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+
+namespace Cut {
+
+namespace {
+
+typedef Mesh::Halfedge_index Halfedge;
+typedef Mesh::Vertex_index Vertex;
+typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
+typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
+typedef std::vector<CapTriangle> Cap;
+
+// A segment from the surface inwards is looked at from this share of its length off the surface:
+// at the surface itself it touches the surface's own faces.
+const double OFF_SURFACE = 1e-3;
+// A point this close to the surface, as a share of the solid's size, is on it, not inside.
+const double ON_SURFACE = 1e-6;
+// Directions of the rays whose crossings with the surface tell inside from outside; uneven, so
+// that no ray runs along an edge of a mesh built on a grid.
+const Vector3 RAYS[] = {{0.5773, 0.5774, 0.5775}, {-0.6412, 0.2113, 0.7378}, {0.1329, -0.9412, 0.3105},
+                        {-0.3001, -0.4003, -0.8655}, {0.8271, -0.1172, -0.5496}};
+// Of a cap over a loop's own points, this many triangles at most are checked to lie inside.
+const std::size_t CHECKED_TRIANGLES = 64;
+// A seam has points about as far apart as the border's, within these bounds.
+const std::size_t MAX_SEAM_STEPS = 64;
+
+class Inside {
+ public:
+  explicit Inside(const Solid& solid) : _tree(faces(solid.mesh).first, faces(solid.mesh).second, solid.mesh)
+  {
+    _tree.build();
+    _tree.accelerate_distance_queries();
+    const CGAL::Bbox_3 box = _tree.bbox();
+    const double size = std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
+                                  CGAL::square(box.zmax() - box.zmin()));
+    _on_surface = ON_SURFACE * size;
+    _stray = solid.stray;
+  }
+
+  // Inside the solid and off its surface: most rays from it cross the surface an odd number of
+  // times (an open surface lets some escape).
+  bool holds(const Point3& p) const
+  {
+    if (_tree.empty() || _tree.squared_distance(p) <= _on_surface * _on_surface) return false;
+    int odd = 0;
+    for (const Vector3& direction : RAYS) odd += _tree.number_of_intersected_primitives(Kernel::Ray_3(p, direction)) % 2;
+    return 2 * odd > static_cast<int>(std::size(RAYS));
+  }
+
+  // A point inside near p: p itself, or else the middle of the deepest stretch inside that a ray
+  // from p enters first, such as the middle of the slab under a flat face that p lies on.
+  std::optional<Point3> near(const Point3& p) const
+  {
+    if (holds(p)) return p;
+    std::optional<Point3> deepest;
+    double longest = 0;
+    for (const Vector3& direction : RAYS) {
+      for (const Vector3& d : {direction, -direction}) {
+        const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
+        for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
+          const Point3 middle = p + d * ((hits[k] + hits[k + 1]) / 2);
+          if (!holds(middle)) continue;
+          if (hits[k + 1] - hits[k] > longest) {
+            longest = hits[k + 1] - hits[k];
+            deepest = middle;
+          }
+          break;
+        }
+      }
+    }
+    return deepest;
+  }
+
+  // The segment crosses no face of the solid; an end on the surface is looked at from a little
+  // off it.
+  bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
+  {
+    const double length = std::sqrt(CGAL::squared_distance(a, b));
+    const double skipped = std::max(OFF_SURFACE, _stray / length);
+    const double from = a_on_surface ? skipped : 0, to = b_on_surface ? 1 - skipped : 1;
+    if (!(from < to)) return true;
+    return !_tree.do_intersect(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
+  }
+
+ private:
+  // Where the ray crosses the surface, as multiples of its direction, nearest first.
+  std::vector<double> crossings(const Kernel::Ray_3& ray) const
+  {
+    typedef std::optional<Tree::Intersection_and_primitive_id<Kernel::Ray_3>::Type> Crossing;
+    std::vector<Crossing> found;
+    _tree.all_intersections(ray, std::back_inserter(found));
+    const Vector3 d = ray.to_vector();
+    std::vector<double> along;
+    const auto add = [&](const Point3& q) { along.push_back((q - ray.source()) * d / d.squared_length()); };
+    for (const Crossing& c : found) {
+      if (!c) continue;
+      if (const Point3* q = boost::get<Point3>(&c->first)) {
+        add(*q);
+      } else if (const Kernel::Segment_3* s = boost::get<Kernel::Segment_3>(&c->first)) {
+        add(s->source());
+        add(s->target());
+      }
+    }
+    std::sort(along.begin(), along.end());
+    return along;
+  }
+
+  Tree _tree;
+  double _on_surface = 0;
+  double _stray = 0;
+};
+
+// A closed run of a piece's border: the piece's own halfedges along it, in order.
+typedef std::vector<Halfedge> Loop;
+
+class Border {
+ public:
+  Border(const Mesh& mesh, const std::vector<std::size_t>& label) : _mesh(mesh), _label(label) {}
+
+  std::size_t piece(Halfedge h) const { return _label[_mesh.face(h)]; }
+
+  // Another piece lies across h.
+  bool cut(Halfedge h) const
+  {
+    const Halfedge o = _mesh.opposite(h);
+    return !_mesh.is_border(h) && !_mesh.is_border(o) && piece(h) != piece(o);
+  }
+
+  // Every closed loop of every piece's border, the cut's and the surface's own alike.
+  std::vector<Loop> loops() const
+  {
+    std::vector<bool> seen(_mesh.number_of_halfedges(), false);
+    std::vector<Loop> loops;
+    for (Halfedge h : _mesh.halfedges()) {
+      if (seen[h] || !bounds(h)) continue;
+      Loop loop;
+      for (Halfedge g = h; !seen[g]; g = next(g)) {
+        seen[g] = true;
+        loop.push_back(g);
+      }
+      if (next(loop.back()) == loop.front()) loops.push_back(std::move(loop));
+    }
+    return loops;
+  }
+
+  // Three pieces or more meet at v, or the border ends there.
+  bool junction(Vertex v) const
+  {
+    std::vector<std::size_t> around;
+    int cut_edges = 0;
+    for (Halfedge h : halfedges_around_target(_mesh.halfedge(v), _mesh)) {
+      if (_mesh.is_border(h)) return true;
+      around.push_back(piece(h));
+      cut_edges += cut(h) ? 1 : 0;
+    }
+    std::sort(around.begin(), around.end());
+    return cut_edges != 2 || std::unique(around.begin(), around.end()) - around.begin() > 2;
+  }
+
+ private:
+  // h belongs to a piece and bounds it: across it lies another piece, or nothing.
+  bool bounds(Halfedge h) const
+  {
+    if (_mesh.is_border(h)) return false;
+    const Halfedge o = _mesh.opposite(h);
+    return _mesh.is_border(o) || piece(o) != piece(h);
+  }
+
+  // The piece's border halfedge that follows h: round h's end through the piece's faces.
+  Halfedge next(Halfedge h) const
+  {
+    Halfedge n = _mesh.next(h);
+    while (!bounds(n)) n = _mesh.next(_mesh.opposite(n));
+    return n;
+  }
+
+  const Mesh& _mesh;
+  const std::vector<std::size_t>& _label;
+};
+
+// The cut's borders as networks: edges between pieces, joined where they share an end.
+class Networks {
+ public:
+  Networks(const Mesh& mesh, const Border& border) : _parent(mesh.number_of_vertices())
+  {
+    std::iota(_parent.begin(), _parent.end(), 0);
+    for (Mesh::Edge_index e : mesh.edges()) {
+      const Halfedge h = mesh.halfedge(e);
+      if (border.cut(h)) _parent[root(mesh.source(h))] = root(mesh.target(h));
+    }
+  }
+
+  std::size_t of(Vertex v) { return root(v); }
+
+ private:
+  std::size_t root(std::size_t v)
+  {
+    while (_parent[v] != v) v = _parent[v] = _parent[_parent[v]];
+    return v;
+  }
+
+  std::vector<std::size_t> _parent;
+};
+
+double length(const Point3& a, const Point3& b)
+{
+  return std::sqrt(CGAL::squared_distance(a, b));
+}
+
+// The points of a closed polygon weighted by the length of the edges along them: a point that
+// stays put as the polygon is sampled more or less finely.
+Point3 weighted_centre(const std::vector<Point3>& polygon)
+{
+  Vector3 sum(0, 0, 0);
+  double total = 0;
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    const Point3& a = polygon[k];
+    const Point3& b = polygon[(k + 1) % polygon.size()];
+    sum = sum + (CGAL::midpoint(a, b) - CGAL::ORIGIN) * length(a, b);
+    total += length(a, b);
+  }
+  if (!(total > 0)) return polygon.front();
+  return CGAL::ORIGIN + sum / total;
+}
+
+Cap reversed(Cap cap)
+{
+  for (CapTriangle& t : cap) std::swap(t[1], t[2]);
+  return cap;
+}
+
+// The polygon's edges (the last back to the first too when it is closed), each to a point inside,
+// when no spoke to its points leaves the solid. `on_surface(k)`: point k lies on the surface.
+template <class OnSurface>
+std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<Point3>& hub, const Inside& inside,
+                       OnSurface on_surface, bool closed)
+{
+  if (!hub) return std::nullopt;
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    if (polygon[k] != *hub && !inside.clear(polygon[k], *hub, on_surface(k), false)) return std::nullopt;
+  }
+  Cap cap;
+  const std::size_t edges = closed ? polygon.size() : polygon.size() - 1;
+  for (std::size_t k = 0; k < edges; ++k) {
+    const Point3& a = polygon[k];
+    const Point3& b = polygon[(k + 1) % polygon.size()];
+    // A seam through the hub itself has nothing to close there.
+    if (a != *hub && b != *hub) cap.push_back({a, b, *hub});
+  }
+  return cap;
+}
+
+// Triangles over the polygon's own points, found by the hole filler's search of a Delaunay space
+// alone, running along the polygon; none when it finds none, or when they would leave the solid.
+std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside)
+{
+  std::vector<CGAL::Triple<int, int, int>> found;
+  try {
+    CGAL::Polygon_mesh_processing::triangulate_hole_polyline(
+        polygon, std::back_inserter(found),
+        CGAL::parameters::use_delaunay_triangulation(true).do_not_use_cubic_algorithm(true));
+  } catch (const CGAL::Failure_exception&) {
+    // Points in one plane or on one line leave the filler's space without volume.
+    return std::nullopt;
+  }
+  if (found.empty()) return std::nullopt;
+  const int n = static_cast<int>(polygon.size());
+  // The filler winds its triangles one way or the other.
+  bool along = false;
+  for (const auto& t : found) {
+    const int c[3] = {t.first, t.second, t.third};
+    for (int k = 0; k < 3; ++k) along = along || c[(k + 1) % 3] == (c[k] + 1) % n;
+  }
+  Cap cap;
+  for (const auto& t : found) {
+    cap.push_back({polygon[t.first], polygon[along ? t.second : t.third], polygon[along ? t.third : t.second]});
+  }
+  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
+  for (std::size_t k = 0; k < cap.size(); k += step) {
+    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return std::nullopt;
+  }
+  return cap;
+}
+
+// The loop's points in the order a cap runs round it: against the piece's surface.
+std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
+{
+  std::vector<Point3> polygon;
+  for (auto h = loop.rbegin(); h != loop.rend(); ++h) polygon.push_back(mesh.point(mesh.target(*h)));
+  return polygon;
+}
+
+// A loop closed on its own: by a fan from its own centre, or over its own points, or not at all.
+Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
+{
+  const std::vector<Point3> polygon = cap_polygon(mesh, loop);
+  const auto surface_point = [](std::size_t) { return true; };
+  if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
+  return cap_over_points(polygon, inside).value_or(Cap());
+}
+
+// A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
+// of the piece along it, in the loop's order.
+struct Chain {
+  std::size_t loop;
+  std::vector<Halfedge> edges;
+  Vertex from, to;     // its junctions
+  std::size_t key;     // its lowest edge: the same from both sides
+};
+
+// The loops of the pieces that one network of the cut's borders bounds, closed together.
+class Network {
+ public:
+  Network(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& loops)
+      : _mesh(mesh), _border(border), _inside(inside), _loops(loops)
+  {
+    double total = 0;
+    std::size_t edges = 0;
+    std::vector<Point3> all;
+    for (const Loop& loop : loops) {
+      for (Halfedge h : loop) total += length(point_from(h), point_to(h));
+      edges += loop.size();
+      const std::vector<Point3> polygon = cap_polygon(mesh, loop);
+      all.insert(all.end(), polygon.begin(), polygon.end());
+    }
+    _step = total / static_cast<double>(std::max<std::size_t>(edges, 1));
+    _hub = inside.near(weighted_centre(all));
+  }
+
+  // Per loop, its cap: by chains and seams, or each loop alone.
+  std::vector<Cap> close() const
+  {
+    if (auto caps = close_by_seams()) return *caps;
+    std::vector<Cap> caps;
+    for (const Loop& loop : _loops) caps.push_back(close_alone(_mesh, loop, _inside));
+    return caps;
+  }
+
+ private:
+  // Per chain (by key), its face, as the piece of the loop that found it first runs.
+  typedef std::map<std::size_t, std::pair<std::size_t, Cap>> Faces;
+  // Per pair of junctions, lower first, the seam between them, from the lower.
+  typedef std::map<std::pair<Vertex, Vertex>, std::vector<Point3>> Seams;
+
+  Point3 point_from(Halfedge h) const { return _mesh.point(_mesh.source(h)); }
+  Point3 point_to(Halfedge h) const { return _mesh.point(_mesh.target(h)); }
+
+  // Every loop cut at its junctions, each starting at one when it has any.
+  std::vector<Chain> chains() const
+  {
+    const auto at_junction = [this](Halfedge h) { return _border.junction(_mesh.source(h)); };
+    std::vector<Chain> chains;
+    for (std::size_t l = 0; l < _loops.size(); ++l) {
+      const Loop& loop = _loops[l];
+      const auto first = std::find_if(loop.begin(), loop.end(), at_junction);
+      Loop turned(first, loop.end());
+      turned.insert(turned.end(), loop.begin(), first);
+      std::size_t begin = chains.size();
+      for (Halfedge h : turned) {
+        if (chains.size() == begin || at_junction(h)) chains.push_back({l, {}, _mesh.source(h), Vertex(), 0});
+        chains.back().edges.push_back(h);
+      }
+      for (std::size_t c = begin; c < chains.size(); ++c) {
+        Chain& chain = chains[c];
+        chain.to = _mesh.target(chain.edges.back());
+        chain.key = _mesh.number_of_edges();
+        for (Halfedge h : chain.edges) chain.key = std::min<std::size_t>(chain.key, _mesh.edge(h));
+      }
+    }
+    return chains;
+  }
+
+  // The straight seam between two junctions, from `a` to `b`, its points about as far apart as
+  // the border's.
+  std::vector<Point3> straight_seam(Vertex a, Vertex b) const
+  {
+    const Point3 &p = _mesh.point(a), &q = _mesh.point(b);
+    const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
+    std::vector<Point3> points;
+    for (int k = 0; k <= static_cast<int>(steps); ++k) points.push_back(p + (q - p) * (k / steps));
+    return points;
+  }
+
+  // The seam between the chain's junctions, from its first to its last.
+  static std::vector<Point3> seam_along(const Seams& seams, const Chain& chain)
+  {
+    if (chain.from < chain.to) return seams.at({chain.from, chain.to});
+    std::vector<Point3> back = seams.at({chain.to, chain.from});
+    std::reverse(back.begin(), back.end());
+    return back;
+  }
+
+  // The chain's points as its piece's cap runs: back along it, from its last junction to its first.
+  std::vector<Point3> back_along(const Chain& chain) const
+  {
+    std::vector<Point3> points;
+    for (auto h = chain.edges.rbegin(); h != chain.edges.rend(); ++h) points.push_back(point_to(*h));
+    if (chain.from != chain.to) points.push_back(_mesh.point(chain.from));
+    return points;
+  }
+
+  // The face over a chain and a straight seam from its first junction to its last: back along the
+  // chain, forth along the seam.
+  std::optional<Cap> face_to_seam(const Chain& chain, const std::vector<Point3>& seam) const
+  {
+    std::vector<Point3> polygon = back_along(chain);
+    const std::size_t on_chain = polygon.size();
+    polygon.insert(polygon.end(), seam.begin() + 1, seam.end() - 1);
+    const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
+    if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
+    return cap_over_points(polygon, _inside);
+  }
+
+  // The face over a chain whose ends are one junction: a loop of its own.
+  std::optional<Cap> face_round(const Chain& chain) const
+  {
+    const std::vector<Point3> polygon = back_along(chain);
+    const auto surface_point = [](std::size_t) { return true; };
+    if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
+    if (auto cap = cap_over_points(polygon, _inside)) return cap;
+    return fan(polygon, _hub, _inside, surface_point, true);
+  }
+
+  // The faces of the chains between two junctions and the seam they share: straight, where it and
+  // every face over it stay inside; else, where a straight seam would run just under the surface,
+  // say, through a point inside that every chain is fanned from: their own centre's, or the
+  // network's.
+  bool faces_between(const std::vector<const Chain*>& chains, Faces& faces, Seams& seams) const
+  {
+    const auto ends = std::minmax(chains.front()->from, chains.front()->to);
+    const std::vector<Point3> line = straight_seam(ends.first, ends.second);
+    seams[ends] = line;
+    if (_inside.clear(line.front(), line.back(), true, true)) {
+      Faces found;
+      for (const Chain* chain : chains) {
+        std::optional<Cap> face = face_to_seam(*chain, seam_along(seams, *chain));
+        if (!face) break;
+        found.emplace(chain->key, std::make_pair(chain->loop, std::move(*face)));
+      }
+      if (found.size() == chains.size()) {
+        faces.insert(found.begin(), found.end());
+        return true;
+      }
+    }
+    std::vector<Point3> points;
+    for (const Chain* chain : chains) {
+      const std::vector<Point3> along = back_along(*chain);
+      points.insert(points.end(), along.begin(), along.end());
+    }
+    const auto surface_point = [](std::size_t) { return true; };
+    for (const std::optional<Point3>& hub : {_inside.near(weighted_centre(points)), _hub}) {
+      if (!hub) continue;
+      Faces found;
+      for (const Chain* chain : chains) {
+        std::vector<Point3> polygon = back_along(*chain);
+        std::optional<Cap> face = fan(polygon, hub, _inside, surface_point, false);
+        if (!face) {
+          polygon.push_back(*hub);
+          face = cap_over_points(polygon, _inside);
+        }
+        if (!face) break;
+        found.emplace(chain->key, std::make_pair(chain->loop, std::move(*face)));
+      }
+      if (found.size() == chains.size()) {
+        faces.insert(found.begin(), found.end());
+        seams[ends] = {line.front(), *hub, line.back()};
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::optional<std::vector<Cap>> close_by_seams() const
+  {
+    const std::vector<Chain> all = chains();
+    // Each chain once, as the first loop along it runs, grouped by its junctions.
+    std::map<std::pair<Vertex, Vertex>, std::vector<const Chain*>> between;
+    std::set<std::size_t> keys;
+    Faces faces;
+    for (const Chain& chain : all) {
+      if (!keys.insert(chain.key).second) continue;
+      if (chain.from == chain.to) {
+        std::optional<Cap> face = face_round(chain);
+        if (!face) return std::nullopt;
+        faces.emplace(chain.key, std::make_pair(chain.loop, std::move(*face)));
+      } else {
+        between[std::minmax(chain.from, chain.to)].push_back(&chain);
+      }
+    }
+    Seams seams;
+    for (const auto& [ends, chains] : between) {
+      if (!faces_between(chains, faces, seams)) return std::nullopt;
+    }
+    std::vector<Cap> caps(_loops.size());
+    for (const Chain& chain : all) {
+      const auto& [finder, face] = faces.at(chain.key);
+      const Cap turned = finder == chain.loop ? face : reversed(face);
+      caps[chain.loop].insert(caps[chain.loop].end(), turned.begin(), turned.end());
+    }
+    if (!close_cores(all, seams, caps)) return std::nullopt;
+    return caps;
+  }
+
+  // Per piece, the chains whose seams its core must close: a seam it runs along both ways (the
+  // pieces of an orange meet at the same two junctions) needs nothing.
+  std::map<std::size_t, std::vector<const Chain*>> open_seams(const std::vector<Chain>& all) const
+  {
+    std::map<std::size_t, std::vector<const Chain*>> open;
+    for (const Chain& chain : all) {
+      if (chain.from == chain.to) continue;
+      std::vector<const Chain*>& chains = open[_border.piece(_loops[chain.loop].front())];
+      const auto back = std::find_if(chains.begin(), chains.end(), [&chain](const Chain* c) {
+        return c->from == chain.to && c->to == chain.from;
+      });
+      if (back != chains.end()) {
+        chains.erase(back);
+      } else {
+        chains.push_back(&chain);
+      }
+    }
+    return open;
+  }
+
+  // The core of a piece, closed over its seams: from the network's inner point, which its
+  // neighbours' cores share; or else from one of its own, or over the seams' own points, when the
+  // seams, taken in turn, run round once.
+  std::optional<Cap> core(const std::vector<std::vector<Point3>>& lines) const
+  {
+    std::vector<Point3> round;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) round.insert(round.end(), line->begin(), line->end() - 1);
+    for (const std::optional<Point3>& hub : {_hub, _inside.near(weighted_centre(round))}) {
+      Cap cap;
+      for (const std::vector<Point3>& line : lines) {
+        std::optional<Cap> part = fan(line, hub, _inside, [](std::size_t) { return true; }, false);
+        if (!part) break;
+        cap.insert(cap.end(), part->begin(), part->end());
+        if (&line == &lines.back()) return cap;
+      }
+    }
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
+    }
+    return cap_over_points(round, _inside);
+  }
+
+  // Along its seams, a piece still meets the pieces on their far side further in: its core.
+  bool close_cores(const std::vector<Chain>& all, const Seams& seams, std::vector<Cap>& caps) const
+  {
+    for (const auto& [piece, chains] : open_seams(all)) {
+      if (chains.empty()) continue;
+      // The seams as the core runs them, each from the chain's last junction to its first.
+      std::vector<std::vector<Point3>> lines;
+      for (const Chain* chain : chains) {
+        lines.push_back(seam_along(seams, *chain));
+        std::reverse(lines.back().begin(), lines.back().end());
+      }
+      const std::optional<Cap> core = this->core(lines);
+      if (!core) return false;
+      Cap& cap = caps[std::find_if(all.begin(), all.end(), [&](const Chain& c) {
+                        return _border.piece(_loops[c.loop].front()) == piece;
+                      })->loop];
+      cap.insert(cap.end(), core->begin(), core->end());
+    }
+    return true;
+  }
+
+  const Mesh& _mesh;
+  const Border& _border;
+  const Inside& _inside;
+  const std::vector<Loop>& _loops;
+  double _step = 0;  // the mean length of the border's edges
+  std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
+};
+
+}  // namespace
+
+std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
+                                                   std::size_t count, const Solid& solid)
+{
+  std::vector<std::vector<CapTriangle>> caps(count);
+  const Border border(surface, label);
+  std::map<std::size_t, std::vector<Loop>> by_network;
+  Networks networks(surface, border);
+  for (Loop& loop : border.loops()) {
+    const bool made_by_cut = std::all_of(loop.begin(), loop.end(), [&](Halfedge h) { return border.cut(h); });
+    if (made_by_cut) by_network[networks.of(surface.source(loop.front()))].push_back(std::move(loop));
+  }
+  if (by_network.empty()) return caps;
+  const Inside inside(solid);
+  for (const auto& [network, loops] : by_network) {
+    const std::vector<Cap> closed = Network(surface, border, inside, loops).close();
+    for (std::size_t l = 0; l < loops.size(); ++l) {
+      Cap& cap = caps[border.piece(loops[l].front())];
+      cap.insert(cap.end(), closed[l].begin(), closed[l].end());
+    }
+  }
+  return caps;
+}
+
+}  // namespace Cut
