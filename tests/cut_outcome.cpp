@@ -80,16 +80,55 @@ bool crumbs_avoidable(const aiMesh* source, const Mesh& surface, std::size_t pie
   return std::isfinite(total) && total > 0 && largest_face_area(source) < 0.05 * total / static_cast<double>(pieces);
 }
 
+bool finite(const aiVector3D& v)
+{
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Every mesh after the pieces' shares is a cap of one piece, of triangles over finite corners.
+std::string caps_fault(const aiScene* cut)
+{
+  const unsigned int pieces = piece_count(cut);
+  std::vector<int> holders(cut->mNumMeshes, 0);
+  for (unsigned int i = 0; i < pieces; ++i) {
+    const aiNode* node = cut->mRootNode->mChildren[i];
+    if (node->mNumMeshes < 1 || node->mNumMeshes > 2 || node->mMeshes[0] != i) {
+      return "piece " + std::to_string(i) + " does not draw its share and at most a cap";
+    }
+    for (unsigned int k = 0; k < node->mNumMeshes; ++k) ++holders[node->mMeshes[k]];
+  }
+  for (unsigned int m = 0; m < cut->mNumMeshes; ++m) {
+    const aiMesh* mesh = cut->mMeshes[m];
+    if (holders[m] != 1) return "mesh " + std::to_string(m) + " is drawn by " + std::to_string(holders[m]) + " pieces";
+    if ((m >= pieces) != Util::is_cap(cut, mesh)) return "mesh " + std::to_string(m) + " is in the wrong place";
+    if (m < pieces) continue;
+    for (unsigned int v = 0; v < mesh->mNumVertices; ++v) {
+      if (!finite(mesh->mVertices[v])) return "cap " + std::to_string(m) + " has a corner that is not finite";
+    }
+    for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
+      const aiFace& face = mesh->mFaces[f];
+      if (face.mNumIndices != 3) return "cap " + std::to_string(m) + " has a face that is not a triangle";
+      for (unsigned int k = 0; k < 3; ++k) {
+        if (face.mIndices[k] >= mesh->mNumVertices) return "cap " + std::to_string(m) + " has a corner out of range";
+      }
+    }
+  }
+  return "";
+}
+
 std::string pieces_fault(const aiMesh* source, const aiScene* cut, int level)
 {
   const Mesh surface = Util::surface_of(source);
   const std::size_t promised = promised_pieces(source, surface, level);
-  if (cut->mNumMeshes != promised) {
-    return std::to_string(cut->mNumMeshes) + " pieces where " + std::to_string(promised) + " are promised";
+  const unsigned int pieces = piece_count(cut);
+  if (pieces != promised) {
+    return std::to_string(pieces) + " pieces where " + std::to_string(promised) + " are promised";
   }
+  const std::string caps = caps_fault(cut);
+  if (!caps.empty()) return caps;
   FaceCount count;
   count_faces(source, count, 1);
-  for (unsigned int m = 0; m < cut->mNumMeshes; ++m) {
+  for (unsigned int m = 0; m < pieces; ++m) {
     if (cut->mMeshes[m]->mNumFaces == 0) return "piece " + std::to_string(m) + " has no face";
     count_faces(cut->mMeshes[m], count, -1);
   }
@@ -98,7 +137,7 @@ std::string pieces_fault(const aiMesh* source, const aiScene* cut, int level)
   }
   if (!crumbs_avoidable(source, surface, promised)) return "";
   const double mean = mesh_area(source) / static_cast<double>(promised);
-  for (unsigned int m = 0; m < cut->mNumMeshes; ++m) {
+  for (unsigned int m = 0; m < pieces; ++m) {
     if (mesh_area(cut->mMeshes[m]) < 0.1 * mean) return "piece " + std::to_string(m) + " is a crumb";
   }
   return "";
@@ -118,8 +157,8 @@ std::string play_fault(const aiScene* cut)
   load_model(cut);
   build_adjacent();
   std::string fault;
-  if (pieces.size() != cut->mNumMeshes) {
-    fault = std::to_string(pieces.size()) + " pieces built from " + std::to_string(cut->mNumMeshes) + " segments";
+  if (pieces.size() != piece_count(cut)) {
+    fault = std::to_string(pieces.size()) + " pieces built from " + std::to_string(piece_count(cut)) + " segments";
   } else if (adjacent.size() != pieces.size()) {
     fault = "the adjacency is not one row per piece";
   } else if (piece_groups < 1 || piece_groups > static_cast<int>(pieces.size())) {
@@ -130,6 +169,11 @@ std::string play_fault(const aiScene* cut)
 }
 
 }  // namespace
+
+unsigned int piece_count(const aiScene* cut)
+{
+  return cut->mRootNode->mNumChildren;
+}
 
 double mesh_area(const aiMesh* mesh)
 {

@@ -10,5 +10,7 @@
 // pieces and their adjacency as the game does, then frees all of it. Returns what broke a rule,
 // or an empty text when the cut kept every rule or refused the mesh as the game does.
 std::string cut_outcome_fault(const aiScene* scene, int level);
+// The pieces of a cut scene, one per child of its root; piece i's share of the source is mesh i.
+unsigned int piece_count(const aiScene* cut);
 // The area of the mesh's faces, lines and points counting none.
 double mesh_area(const aiMesh* mesh);

@@ -1,8 +1,10 @@
 #include "fixtures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include <assimp/material.h>
 #include <gtest/gtest.h>
@@ -96,3 +98,107 @@ class FreeThePieces : public ::testing::Environment {
 const ::testing::Environment* const free_the_pieces = ::testing::AddGlobalTestEnvironment(new FreeThePieces);
 
 }  // namespace
+
+aiMesh* icosahedron()
+{
+  const float t = (1 + std::sqrt(5.0f)) / 2;
+  return make_mesh({{-1, t, 0},
+                    {1, t, 0},
+                    {-1, -t, 0},
+                    {1, -t, 0},
+                    {0, -1, t},
+                    {0, 1, t},
+                    {0, -1, -t},
+                    {0, 1, -t},
+                    {t, 0, -1},
+                    {t, 0, 1},
+                    {-t, 0, -1},
+                    {-t, 0, 1}},
+                   {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                    {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}});
+}
+
+aiMesh* sphere(int times, float radius, const aiVector3D& centre)
+{
+  aiMesh* ico = icosahedron();
+  std::vector<aiVector3D> vertices(ico->mVertices, ico->mVertices + ico->mNumVertices);
+  FaceList faces;
+  for (unsigned int f = 0; f < ico->mNumFaces; ++f) faces.push_back(std::vector<unsigned int>(ico->mFaces[f].mIndices, ico->mFaces[f].mIndices + 3));
+  delete ico;
+  for (int t = 0; t < times; ++t) {
+    std::map<std::pair<unsigned int, unsigned int>, unsigned int> middle;
+    const auto mid = [&](unsigned int a, unsigned int b) {
+      const auto key = std::minmax(a, b);
+      const auto found = middle.find(key);
+      if (found != middle.end()) return found->second;
+      vertices.push_back((vertices[a] + vertices[b]) * 0.5f);
+      return middle[key] = static_cast<unsigned int>(vertices.size() - 1);
+    };
+    FaceList finer;
+    for (const auto& f : faces) {
+      const unsigned int ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
+      finer.insert(finer.end(), {{f[0], ab, ca}, {f[1], bc, ab}, {f[2], ca, bc}, {ab, bc, ca}});
+    }
+    faces = finer;
+  }
+  for (aiVector3D& v : vertices) v = v.Normalize() * radius + centre;
+  return make_mesh(vertices, faces);
+}
+
+aiMesh* torus(unsigned int n, unsigned int m)
+{
+  std::vector<aiVector3D> vertices;
+  FaceList faces;
+  for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int j = 0; j < m; ++j) {
+      const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
+      vertices.emplace_back(static_cast<float>((2 + 0.6 * std::cos(v)) * std::cos(u)),
+                            static_cast<float>((2 + 0.6 * std::cos(v)) * std::sin(u)),
+                            static_cast<float>(0.6 * std::sin(v)));
+      const unsigned int a = i * m + j, b = ((i + 1) % n) * m + j, c = ((i + 1) % n) * m + (j + 1) % m,
+                         d = i * m + (j + 1) % m;
+      faces.push_back({a, b, c});
+      faces.push_back({a, c, d});
+    }
+  }
+  return make_mesh(vertices, faces);
+}
+
+aiMesh* capsule(float length, unsigned int around, float* spacing)
+{
+  const float step = static_cast<float>(2 * M_PI / around);
+  std::vector<std::pair<float, float>> rings;  // radius, height; the poles are not rings
+  const unsigned int cap_rings = around / 4;
+  for (unsigned int k = 1; k < cap_rings; ++k) {
+    const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
+    rings.emplace_back(std::sin(a), -length / 2 - std::cos(a));
+  }
+  const unsigned int cylinder_rings = static_cast<unsigned int>(std::round(length / step));
+  for (unsigned int k = 0; k <= cylinder_rings; ++k)
+    rings.emplace_back(1.0f, -length / 2 + length * k / cylinder_rings);
+  for (unsigned int k = cap_rings - 1; k >= 1; --k) {
+    const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
+    rings.emplace_back(std::sin(a), length / 2 + std::cos(a));
+  }
+  if (spacing) *spacing = length / cylinder_rings;
+  std::vector<aiVector3D> vertices{{0, 0, -length / 2 - 1}, {0, 0, length / 2 + 1}};
+  for (const auto& [r, z] : rings) {
+    for (unsigned int j = 0; j < around; ++j) {
+      vertices.emplace_back(r * std::cos(step * j), r * std::sin(step * j), z);
+    }
+  }
+  const auto at = [around](std::size_t ring, unsigned int j) {
+    return static_cast<unsigned int>(2 + ring * around + j % around);
+  };
+  FaceList faces;
+  for (unsigned int j = 0; j < around; ++j) {
+    faces.push_back({0, at(0, j + 1), at(0, j)});
+    faces.push_back({1, at(rings.size() - 1, j), at(rings.size() - 1, j + 1)});
+    for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+      faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  }
+  return make_mesh(vertices, faces);
+}

@@ -20,6 +20,18 @@ std::unique_ptr<aiScene> make_scene(aiNode* root, const std::vector<aiMesh*>& me
 
 aiMatrix4x4 translation(float x, float y, float z);
 
+// Closed shapes, faces wound outwards.
+aiMesh* icosahedron();
+// An icosahedron whose faces are split in four `times` times, pushed out onto a sphere about
+// `centre`.
+aiMesh* sphere(int times, float radius, const aiVector3D& centre);
+// A torus about z of n x m quads, each split in two: radius 2, tube radius 0.6.
+aiMesh* torus(unsigned int n, unsigned int m);
+// A capsule along z: a cylinder of radius 1 and the given length between two half-spheres, in
+// rings of `around` quads, each split in two, about as long as they are wide. Returns the
+// spacing of the cylinder's rings through `spacing`.
+aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr);
+
 // A fresh directory under the build tree, for files a test writes.
 std::string scratch_dir(const std::string& name);
 void write_file(const std::string& path, const std::string& content);

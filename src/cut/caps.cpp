@@ -94,6 +94,21 @@ class Inside {
     return deepest;
   }
 
+  // The middle of the stretch inside the solid that begins at p, a point of its surface, along its
+  // normal one way or the other.
+  std::optional<Point3> beneath(const Point3& p, const Vector3& normal) const
+  {
+    if (!(normal.squared_length() > 0)) return std::nullopt;
+    for (const Vector3& d : {-normal, normal}) {
+      const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
+      for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
+        const Point3 middle = p + d * ((hits[k] + hits[k + 1]) / 2);
+        if (holds(middle)) return middle;
+      }
+    }
+    return std::nullopt;
+  }
+
   // The segment crosses no face of the solid; an end on the surface is looked at from a little
   // off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
@@ -353,9 +368,12 @@ class Network {
   // Per loop, its cap: by chains and seams, or each loop alone.
   std::vector<Cap> close() const
   {
-    if (auto caps = close_by_seams()) return *caps;
     std::vector<Cap> caps;
-    for (const Loop& loop : _loops) caps.push_back(close_alone(_mesh, loop, _inside));
+    std::size_t l = 0;
+    for (std::optional<Cap>& cap : close_by_seams()) {
+      caps.push_back(cap ? std::move(*cap) : close_alone(_mesh, _loops[l], _inside));
+      ++l;
+    }
     return caps;
   }
 
@@ -399,8 +417,9 @@ class Network {
   {
     const Point3 &p = _mesh.point(a), &q = _mesh.point(b);
     const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
-    std::vector<Point3> points;
-    for (int k = 0; k <= static_cast<int>(steps); ++k) points.push_back(p + (q - p) * (k / steps));
+    std::vector<Point3> points{p};
+    for (int k = 1; k < static_cast<int>(steps); ++k) points.push_back(p + (q - p) * (k / steps));
+    points.push_back(q);
     return points;
   }
 
@@ -429,6 +448,8 @@ class Network {
     std::vector<Point3> polygon = back_along(chain);
     const std::size_t on_chain = polygon.size();
     polygon.insert(polygon.end(), seam.begin() + 1, seam.end() - 1);
+    // A chain of one edge whose seam is the edge itself has nothing between them.
+    if (polygon.size() < 3) return Cap();
     const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     return cap_over_points(polygon, _inside);
@@ -444,24 +465,84 @@ class Network {
     return fan(polygon, _hub, _inside, surface_point, true);
   }
 
+  Vector3 normal_at(Vertex v) const
+  {
+    Vector3 sum(0, 0, 0);
+    for (Mesh::Face_index f : faces_around_target(_mesh.halfedge(v), _mesh)) {
+      if (f == Mesh::null_face()) continue;
+      const Halfedge h = _mesh.halfedge(f);
+      const Point3 &a = point_from(h), &b = point_to(h), &c = point_to(_mesh.next(h));
+      sum = sum + CGAL::cross_product(b - a, c - a);
+    }
+    return sum;
+  }
+
+  // A seam beneath the chain, halfway through the model under each of its points, from its first
+  // junction to its last, and the strip of faces between the two, running back along the chain and
+  // forth along the seam; none where the strip would leave the model.
+  std::optional<std::pair<Cap, std::vector<Point3>>> strip_beneath(const Chain& chain) const
+  {
+    std::vector<Point3> along{_mesh.point(chain.from)}, beneath{_mesh.point(chain.from)};
+    for (std::size_t k = 0; k + 1 < chain.edges.size(); ++k) {
+      const Vertex v = _mesh.target(chain.edges[k]);
+      const std::optional<Point3> inner = _inside.beneath(_mesh.point(v), normal_at(v));
+      if (!inner || !_inside.clear(_mesh.point(v), *inner, true, false)) return std::nullopt;
+      along.push_back(_mesh.point(v));
+      beneath.push_back(*inner);
+    }
+    along.push_back(_mesh.point(chain.to));
+    beneath.push_back(_mesh.point(chain.to));
+    Cap strip;
+    for (std::size_t k = 0; k + 1 < along.size(); ++k) {
+      const bool first = k == 0, last = k + 2 == along.size();
+      if (!_inside.clear(beneath[k], beneath[k + 1], first, last)) return std::nullopt;
+      if (!first) {
+        if (!_inside.clear(along[k + 1], beneath[k], true, false)) return std::nullopt;
+        strip.push_back({along[k + 1], along[k], beneath[k]});
+      }
+      if (!last) strip.push_back({along[k + 1], beneath[k], beneath[k + 1]});
+    }
+    return std::make_pair(strip, beneath);
+  }
+
+  // The faces of the chains between two junctions over `seam`, running from the lower junction.
+  std::optional<Faces> faces_to(const std::vector<const Chain*>& chains, const std::vector<Point3>& seam,
+                                Vertex lower) const
+  {
+    Faces found;
+    for (const Chain* chain : chains) {
+      std::vector<Point3> along = seam;
+      if (chain->from != lower) std::reverse(along.begin(), along.end());
+      std::optional<Cap> face = face_to_seam(*chain, along);
+      if (!face) return std::nullopt;
+      found.emplace(chain->key, std::make_pair(chain->loop, std::move(*face)));
+    }
+    return found;
+  }
+
   // The faces of the chains between two junctions and the seam they share: straight, where it and
-  // every face over it stay inside; else, where a straight seam would run just under the surface,
-  // say, through a point inside that every chain is fanned from: their own centre's, or the
-  // network's.
+  // every face over it stay inside; else beneath the first chain; else through a point inside
+  // that every chain is fanned from: their own centre's, or the network's.
   bool faces_between(const std::vector<const Chain*>& chains, Faces& faces, Seams& seams) const
   {
     const auto ends = std::minmax(chains.front()->from, chains.front()->to);
     const std::vector<Point3> line = straight_seam(ends.first, ends.second);
-    seams[ends] = line;
     if (_inside.clear(line.front(), line.back(), true, true)) {
-      Faces found;
-      for (const Chain* chain : chains) {
-        std::optional<Cap> face = face_to_seam(*chain, seam_along(seams, *chain));
-        if (!face) break;
-        found.emplace(chain->key, std::make_pair(chain->loop, std::move(*face)));
+      if (std::optional<Faces> found = faces_to(chains, line, ends.first)) {
+        faces.insert(found->begin(), found->end());
+        seams[ends] = line;
+        return true;
       }
-      if (found.size() == chains.size()) {
-        faces.insert(found.begin(), found.end());
+    }
+    const Chain& first = *chains.front();
+    if (auto strip = strip_beneath(first)) {
+      std::vector<Point3> seam = strip->second;
+      if (first.from != ends.first) std::reverse(seam.begin(), seam.end());
+      const std::vector<const Chain*> others(chains.begin() + 1, chains.end());
+      if (std::optional<Faces> found = faces_to(others, seam, ends.first)) {
+        faces.insert(found->begin(), found->end());
+        faces.emplace(first.key, std::make_pair(first.loop, std::move(strip->first)));
+        seams[ends] = seam;
         return true;
       }
     }
@@ -493,7 +574,9 @@ class Network {
     return false;
   }
 
-  std::optional<std::vector<Cap>> close_by_seams() const
+  // Per loop, its cap by chains and seams, or none where a face or its piece's core would leave
+  // the model.
+  std::vector<std::optional<Cap>> close_by_seams() const
   {
     const std::vector<Chain> all = chains();
     // Each chain once, as the first loop along it runs, grouped by its junctions.
@@ -502,36 +585,39 @@ class Network {
     Faces faces;
     for (const Chain& chain : all) {
       if (!keys.insert(chain.key).second) continue;
-      if (chain.from == chain.to) {
-        std::optional<Cap> face = face_round(chain);
-        if (!face) return std::nullopt;
-        faces.emplace(chain.key, std::make_pair(chain.loop, std::move(*face)));
-      } else {
+      if (chain.from != chain.to) {
         between[std::minmax(chain.from, chain.to)].push_back(&chain);
+      } else if (std::optional<Cap> face = face_round(chain)) {
+        faces.emplace(chain.key, std::make_pair(chain.loop, std::move(*face)));
       }
     }
     Seams seams;
-    for (const auto& [ends, chains] : between) {
-      if (!faces_between(chains, faces, seams)) return std::nullopt;
-    }
-    std::vector<Cap> caps(_loops.size());
+    for (const auto& [ends, chains] : between) faces_between(chains, faces, seams);
+    std::vector<std::optional<Cap>> caps(_loops.size(), Cap());
     for (const Chain& chain : all) {
-      const auto& [finder, face] = faces.at(chain.key);
-      const Cap turned = finder == chain.loop ? face : reversed(face);
-      caps[chain.loop].insert(caps[chain.loop].end(), turned.begin(), turned.end());
+      const auto found = faces.find(chain.key);
+      std::optional<Cap>& cap = caps[chain.loop];
+      if (found == faces.end()) {
+        cap.reset();
+      } else if (cap) {
+        const auto& [finder, face] = found->second;
+        const Cap turned = finder == chain.loop ? face : reversed(face);
+        cap->insert(cap->end(), turned.begin(), turned.end());
+      }
     }
-    if (!close_cores(all, seams, caps)) return std::nullopt;
+    close_cores(all, seams, caps);
     return caps;
   }
 
-  // Per piece, the chains whose seams its core must close: a seam it runs along both ways (the
-  // pieces of an orange meet at the same two junctions) needs nothing.
-  std::map<std::size_t, std::vector<const Chain*>> open_seams(const std::vector<Chain>& all) const
+  // Per piece, the chains of its closed loops whose seams its core must close: a seam it runs
+  // along both ways (the pieces of an orange meet at the same two junctions) needs nothing.
+  std::map<std::size_t, std::vector<const Chain*>> open_seams(const std::vector<Chain>& all,
+                                                              const std::vector<std::optional<Cap>>& caps) const
   {
     std::map<std::size_t, std::vector<const Chain*>> open;
     for (const Chain& chain : all) {
-      if (chain.from == chain.to) continue;
-      std::vector<const Chain*>& chains = open[_border.piece(_loops[chain.loop].front())];
+      if (chain.from == chain.to || !caps[chain.loop]) continue;
+      std::vector<const Chain*>& chains = open[piece_of(chain)];
       const auto back = std::find_if(chains.begin(), chains.end(), [&chain](const Chain* c) {
         return c->from == chain.to && c->to == chain.from;
       });
@@ -544,14 +630,41 @@ class Network {
     return open;
   }
 
+  std::size_t piece_of(const Chain& chain) const { return _border.piece(_loops[chain.loop].front()); }
+
+  // Halfway through the model beneath the middle of the piece's surface: under its face nearest
+  // the centre of its area.
+  std::optional<Point3> middle_of(std::size_t piece) const
+  {
+    Vector3 sum(0, 0, 0);
+    double area = 0;
+    std::vector<std::pair<Point3, Vector3>> faces;  // centroid and normal, its length twice the area
+    for (Mesh::Face_index f : _mesh.faces()) {
+      const Halfedge h = _mesh.halfedge(f);
+      if (_border.piece(h) != piece) continue;
+      const Point3 &a = point_from(h), &b = point_to(h), &c = point_to(_mesh.next(h));
+      const Vector3 normal = CGAL::cross_product(b - a, c - a);
+      faces.push_back({CGAL::centroid(a, b, c), normal});
+      const double weight = std::sqrt(normal.squared_length());
+      sum = sum + (faces.back().first - CGAL::ORIGIN) * weight;
+      area += weight;
+    }
+    if (faces.empty() || !(area > 0)) return std::nullopt;
+    const Point3 centre = CGAL::ORIGIN + sum / area;
+    const auto nearest = std::min_element(faces.begin(), faces.end(), [&centre](const auto& x, const auto& y) {
+      return CGAL::squared_distance(x.first, centre) < CGAL::squared_distance(y.first, centre);
+    });
+    return _inside.beneath(nearest->first, nearest->second);
+  }
+
   // The core of a piece, closed over its seams: from the network's inner point, which its
-  // neighbours' cores share; or else from one of its own, or over the seams' own points, when the
-  // seams, taken in turn, run round once.
-  std::optional<Cap> core(const std::vector<std::vector<Point3>>& lines) const
+  // neighbours' cores share; or else from one of its own (the middle of its seams, or of the piece),
+  // or over the seams' own points, when the seams, taken in turn, run round once.
+  std::optional<Cap> core(std::size_t piece, const std::vector<std::vector<Point3>>& lines) const
   {
     std::vector<Point3> round;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) round.insert(round.end(), line->begin(), line->end() - 1);
-    for (const std::optional<Point3>& hub : {_hub, _inside.near(weighted_centre(round))}) {
+    for (const std::optional<Point3>& hub : {_hub, _inside.near(weighted_centre(round)), middle_of(piece)}) {
       Cap cap;
       for (const std::vector<Point3>& line : lines) {
         std::optional<Cap> part = fan(line, hub, _inside, [](std::size_t) { return true; }, false);
@@ -566,10 +679,11 @@ class Network {
     return cap_over_points(round, _inside);
   }
 
-  // Along its seams, a piece still meets the pieces on their far side further in: its core.
-  bool close_cores(const std::vector<Chain>& all, const Seams& seams, std::vector<Cap>& caps) const
+  // Along its seams, a piece still meets the pieces on their far side further in: its core, which
+  // its first loop takes. A piece whose core cannot be closed has its loops closed alone.
+  void close_cores(const std::vector<Chain>& all, const Seams& seams, std::vector<std::optional<Cap>>& caps) const
   {
-    for (const auto& [piece, chains] : open_seams(all)) {
+    for (const auto& [piece, chains] : open_seams(all, caps)) {
       if (chains.empty()) continue;
       // The seams as the core runs them, each from the chain's last junction to its first.
       std::vector<std::vector<Point3>> lines;
@@ -577,14 +691,18 @@ class Network {
         lines.push_back(seam_along(seams, *chain));
         std::reverse(lines.back().begin(), lines.back().end());
       }
-      const std::optional<Cap> core = this->core(lines);
-      if (!core) return false;
-      Cap& cap = caps[std::find_if(all.begin(), all.end(), [&](const Chain& c) {
-                        return _border.piece(_loops[c.loop].front()) == piece;
-                      })->loop];
-      cap.insert(cap.end(), core->begin(), core->end());
+      const std::optional<Cap> core = this->core(piece, lines);
+      for (const Chain& chain : all) {
+        std::optional<Cap>& cap = caps[chain.loop];
+        if (piece_of(chain) != piece || !cap) continue;
+        if (!core) {
+          cap.reset();
+          continue;
+        }
+        cap->insert(cap->end(), core->begin(), core->end());
+        break;
+      }
     }
-    return true;
   }
 
   const Mesh& _mesh;

@@ -81,7 +81,7 @@ std::vector<int> segment_of_each_face(const aiMesh* source, const aiScene* resul
   std::multimap<std::vector<unsigned int>, unsigned int> source_face;
   for (unsigned int f = 0; f < source->mNumFaces; ++f) source_face.emplace(indices_of(source->mFaces[f]), f);
   std::vector<int> segment(source->mNumFaces, -1);
-  for (unsigned int s = 0; s < result->mNumMeshes; ++s) {
+  for (unsigned int s = 0; s < piece_count(result); ++s) {
     const aiMesh* mesh = result->mMeshes[s];
     int previous = -1;
     for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
@@ -105,32 +105,40 @@ void expect_every_face_in_one_segment(const aiMesh* source, const aiScene* resul
   for (size_t f = 0; f < segment.size(); ++f) EXPECT_GE(segment[f], 0) << "face " << f << " was lost";
 }
 
-TEST(Cut, BuildsOneNodeAndMeshPerSegmentSharingTheSource)
+TEST(Cut, BuildsOneNodePerPieceDrawingItsShareOfTheSourceAndItsCaps)
 {
   const aiMesh* source = figure()->mMeshes[0];
   const Cut result = cut(figure(), 12);
   const aiScene* s = result.scene.get();
-  EXPECT_EQ(result.printed, "Number of segments: " + std::to_string(s->mNumMeshes) + "\n");
-  ASSERT_GE(s->mNumMeshes, 2u);
-  EXPECT_EQ(s->mMaterials, figure()->mMaterials);
-  EXPECT_EQ(s->mNumMaterials, figure()->mNumMaterials);
+  const unsigned int pieces = piece_count(s);
+  EXPECT_EQ(result.printed, "Number of segments: " + std::to_string(pieces) + "\n");
+  ASSERT_GE(pieces, 2u);
+  // The source's materials, then the caps'.
+  ASSERT_EQ(s->mNumMaterials, figure()->mNumMaterials + 1);
+  for (unsigned int m = 0; m < figure()->mNumMaterials; ++m) EXPECT_EQ(s->mMaterials[m], figure()->mMaterials[m]);
   const aiNode* root = s->mRootNode;
   EXPECT_EQ(root->mNumMeshes, 0u);
   EXPECT_TRUE(root->mTransformation.IsIdentity());
-  ASSERT_EQ(root->mNumChildren, s->mNumMeshes);
-  for (unsigned int i = 0; i < s->mNumMeshes; ++i) {
+  EXPECT_EQ(s->mNumMeshes, 2 * pieces) << "a piece of the closed figure without caps";
+  for (unsigned int i = 0; i < pieces; ++i) {
     const aiNode* child = root->mChildren[i];
     EXPECT_EQ(child->mParent, root);
     EXPECT_EQ(child->mNumChildren, 0u);
-    ASSERT_EQ(child->mNumMeshes, 1u);
+    ASSERT_EQ(child->mNumMeshes, 2u);
     EXPECT_EQ(child->mMeshes[0], i);
     EXPECT_TRUE(child->mTransformation.IsIdentity());
     const aiMesh* mesh = s->mMeshes[i];
+    EXPECT_FALSE(Util::is_cap(s, mesh));
     EXPECT_EQ(mesh->mVertices, source->mVertices);
     EXPECT_EQ(mesh->mNormals, source->mNormals);
     EXPECT_EQ(mesh->mNumVertices, source->mNumVertices);
     EXPECT_EQ(mesh->mMaterialIndex, source->mMaterialIndex);
     EXPECT_NE(mesh->mFaces, source->mFaces);
+    const aiMesh* cap = s->mMeshes[child->mMeshes[1]];
+    EXPECT_TRUE(Util::is_cap(s, cap));
+    EXPECT_EQ(cap->mMaterialIndex, figure()->mNumMaterials);
+    EXPECT_FALSE(cap->HasTextureCoords(0));
+    EXPECT_TRUE(cap->HasNormals());
   }
   expect_every_face_in_one_segment(source, s);
 }
@@ -147,8 +155,8 @@ TEST(Cut, OnlyTheFirstPolygonMeshIsCutAndItsNodeTransformationIsDropped)
   add_child(root, make_node("other", {2}));
   auto s = make_scene(root, {lines, body, box_mesh({5, 5, 5}, {6, 6, 6})});
   const Cut result = cut(s.get(), 3);
-  EXPECT_EQ(result.scene->mNumMeshes, 5u);
-  for (unsigned int i = 0; i < result.scene->mNumMeshes; ++i) {
+  EXPECT_EQ(piece_count(result.scene.get()), 5u);
+  for (unsigned int i = 0; i < piece_count(result.scene.get()); ++i) {
     EXPECT_EQ(result.scene->mMeshes[i]->mVertices, body->mVertices);
   }
   expect_every_face_in_one_segment(body, result.scene.get());
@@ -185,30 +193,10 @@ TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)
   EXPECT_EQ(border_halfedges(from_stl_surface), 0u);
   EXPECT_EQ(from_stl_surface.number_of_vertices(), from_obj_surface.number_of_vertices());
   EXPECT_EQ(from_stl_surface.number_of_faces(), from_obj_surface.number_of_faces());
-  const unsigned int from_obj = cut(figure(), 12).scene->mNumMeshes;
+  const unsigned int from_obj = piece_count(cut(figure(), 12).scene.get());
   const Cut from_stl = cut(imported.scene, 12);
-  EXPECT_EQ(from_stl.scene->mNumMeshes, from_obj);
+  EXPECT_EQ(piece_count(from_stl.scene.get()), from_obj);
   expect_every_face_in_one_segment(imported.scene->mMeshes[0], from_stl.scene.get());
-}
-
-aiMesh* icosahedron()
-{
-  const float t = (1 + std::sqrt(5.0f)) / 2;
-  return make_mesh({{-1, t, 0},
-                    {1, t, 0},
-                    {-1, -t, 0},
-                    {1, -t, 0},
-                    {0, -1, t},
-                    {0, 1, t},
-                    {0, -1, -t},
-                    {0, 1, -t},
-                    {t, 0, -1},
-                    {t, 0, 1},
-                    {-t, 0, -1},
-                    {-t, 0, 1}},
-                   {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                    {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-                    {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}});
 }
 
 aiMesh* stacked_identical_faces()
@@ -268,60 +256,11 @@ aiMesh* box_with_degenerate_face()
 // The smallest segment's area over the mean segment's.
 double smallest_share(const aiScene* cut)
 {
-  std::vector<double> area(cut->mNumMeshes, 0);
-  for (unsigned int i = 0; i < cut->mNumMeshes; ++i) area[i] = mesh_area(cut->mMeshes[i]);
+  std::vector<double> area(piece_count(cut), 0);
+  for (unsigned int i = 0; i < piece_count(cut); ++i) area[i] = mesh_area(cut->mMeshes[i]);
   double total = 0;
   for (double a : area) total += a;
   return *std::min_element(area.begin(), area.end()) / (total / area.size());
-}
-
-// An icosahedron whose faces are split in four `times` times, pushed out onto a sphere about
-// `centre`.
-aiMesh* sphere(int times, float radius, const aiVector3D& centre)
-{
-  aiMesh* ico = icosahedron();
-  std::vector<aiVector3D> vertices(ico->mVertices, ico->mVertices + ico->mNumVertices);
-  FaceList faces;
-  for (unsigned int f = 0; f < ico->mNumFaces; ++f) faces.push_back(indices_of(ico->mFaces[f]));
-  delete ico;
-  for (int t = 0; t < times; ++t) {
-    std::map<std::pair<unsigned int, unsigned int>, unsigned int> middle;
-    const auto mid = [&](unsigned int a, unsigned int b) {
-      const auto key = std::minmax(a, b);
-      const auto found = middle.find(key);
-      if (found != middle.end()) return found->second;
-      vertices.push_back((vertices[a] + vertices[b]) * 0.5f);
-      return middle[key] = static_cast<unsigned int>(vertices.size() - 1);
-    };
-    FaceList finer;
-    for (const auto& f : faces) {
-      const unsigned int ab = mid(f[0], f[1]), bc = mid(f[1], f[2]), ca = mid(f[2], f[0]);
-      finer.insert(finer.end(), {{f[0], ab, ca}, {f[1], bc, ab}, {f[2], ca, bc}, {ab, bc, ca}});
-    }
-    faces = finer;
-  }
-  for (aiVector3D& v : vertices) v = v.Normalize() * radius + centre;
-  return make_mesh(vertices, faces);
-}
-
-// A torus of n x m quads, each split in two.
-aiMesh* torus(unsigned int n, unsigned int m)
-{
-  std::vector<aiVector3D> vertices;
-  FaceList faces;
-  for (unsigned int i = 0; i < n; ++i) {
-    for (unsigned int j = 0; j < m; ++j) {
-      const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
-      vertices.emplace_back(static_cast<float>((2 + 0.6 * std::cos(v)) * std::cos(u)),
-                            static_cast<float>((2 + 0.6 * std::cos(v)) * std::sin(u)),
-                            static_cast<float>(0.6 * std::sin(v)));
-      const unsigned int a = i * m + j, b = ((i + 1) % n) * m + j, c = ((i + 1) % n) * m + (j + 1) % m,
-                         d = i * m + (j + 1) % m;
-      faces.push_back({a, b, c});
-      faces.push_back({a, c, d});
-    }
-  }
-  return make_mesh(vertices, faces);
 }
 
 // A shape to cut at each of some levels.
@@ -355,7 +294,7 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
       const Cut first = cut(s.get(), level);
       const Cut second = cut(s.get(), level);
       const std::string what = std::string(c.what) + " at level " + std::to_string(level);
-      EXPECT_EQ(first.scene->mNumMeshes, static_cast<unsigned int>(level + 2)) << what;
+      EXPECT_EQ(piece_count(first.scene.get()), static_cast<unsigned int>(level + 2)) << what;
       EXPECT_EQ(first.printed, "Number of segments: " + std::to_string(level + 2) + "\n") << what;
       EXPECT_GE(smallest_share(first.scene.get()), 0.1) << what;
       EXPECT_EQ(segment_of_each_face(s->mMeshes[0], first.scene.get()),
@@ -363,47 +302,6 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
           << what;
     }
   }
-}
-
-// A capsule along z: a cylinder of radius 1 and the given length between two half-spheres, in
-// rings of `around` quads, each split in two, about as long as they are wide. Returns the
-// spacing of the cylinder's rings through `spacing`.
-aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr)
-{
-  const float step = static_cast<float>(2 * M_PI / around);
-  std::vector<std::pair<float, float>> rings;  // radius, height; the poles are not rings
-  const unsigned int cap_rings = around / 4;
-  for (unsigned int k = 1; k < cap_rings; ++k) {
-    const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
-    rings.emplace_back(std::sin(a), -length / 2 - std::cos(a));
-  }
-  const unsigned int cylinder_rings = static_cast<unsigned int>(std::round(length / step));
-  for (unsigned int k = 0; k <= cylinder_rings; ++k)
-    rings.emplace_back(1.0f, -length / 2 + length * k / cylinder_rings);
-  for (unsigned int k = cap_rings - 1; k >= 1; --k) {
-    const float a = static_cast<float>(M_PI / 2) * k / cap_rings;
-    rings.emplace_back(std::sin(a), length / 2 + std::cos(a));
-  }
-  if (spacing) *spacing = length / cylinder_rings;
-  std::vector<aiVector3D> vertices{{0, 0, -length / 2 - 1}, {0, 0, length / 2 + 1}};
-  for (const auto& [r, z] : rings) {
-    for (unsigned int j = 0; j < around; ++j) {
-      vertices.emplace_back(r * std::cos(step * j), r * std::sin(step * j), z);
-    }
-  }
-  const auto at = [around](std::size_t ring, unsigned int j) {
-    return static_cast<unsigned int>(2 + ring * around + j % around);
-  };
-  FaceList faces;
-  for (unsigned int j = 0; j < around; ++j) {
-    faces.push_back({0, at(0, j + 1), at(0, j)});
-    faces.push_back({1, at(rings.size() - 1, j), at(rings.size() - 1, j + 1)});
-    for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
-      faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
-      faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
-    }
-  }
-  return make_mesh(vertices, faces);
 }
 
 // The one border of two pieces of a capsule: it must go once round the capsule, and all of it
@@ -428,7 +326,7 @@ TEST(Cut, ALongCapsuleFallsInTwoHalvesAlongOneRingRoundItsMiddle)
   float spacing = 0;
   auto s = scene_of(capsule(8, 32, &spacing));
   const Cut result = cut(s.get(), 0);
-  ASSERT_EQ(result.scene->mNumMeshes, 2u);
+  ASSERT_EQ(piece_count(result.scene.get()), 2u);
   EXPECT_GE(smallest_share(result.scene.get()), 0.8);
   expect_one_ring_round_the_middle(Util::border_chains(Util::triangles_of_cut(result.scene.get())), spacing, "the cut");
 }
@@ -443,7 +341,7 @@ TEST(Cut, ALargeSurfaceIsCutThroughASimplifiedCopyByTheSameRules)
   EXPECT_LT(Util::last_cut_times().segmented_faces, 2 * ::Cut::PROXY_FACES);
   EXPECT_EQ(segment_of_each_face(source, result.scene.get()), segment_of_each_face(source, cut(s.get(), 5).scene.get()))
       << "the same surface gave other pieces";
-  EXPECT_EQ(result.scene->mNumMeshes, 7u);
+  EXPECT_EQ(piece_count(result.scene.get()), 7u);
   EXPECT_GE(smallest_share(result.scene.get()), 0.1);
   expect_every_face_in_one_segment(source, result.scene.get());
   const Util::PieceShapes shapes = Util::piece_shapes(Util::triangles_of_cut(result.scene.get()));
@@ -550,7 +448,7 @@ TEST(Cut, AShellTooSmallToBeAPieceJoinsTheNearestPiece)
   delete speck;
   auto s = scene_of(make_mesh(vertices, faces));
   const Cut result = cut(s.get(), 0);
-  EXPECT_EQ(result.scene->mNumMeshes, 2u);
+  EXPECT_EQ(piece_count(result.scene.get()), 2u);
   EXPECT_GE(smallest_share(result.scene.get()), 0.1);
   expect_every_face_in_one_segment(s->mMeshes[0], result.scene.get());
 }
@@ -595,9 +493,9 @@ TEST(Cut, SmallAndBrokenMeshesNeverHangAndLoseNoFace)
     aiMesh* mesh = c.mesh();
     auto s = scene_of(mesh);
     const Cut result = cut(s.get(), c.level);
-    EXPECT_EQ(result.scene->mNumMeshes, c.pieces) << c.what;
+    EXPECT_EQ(piece_count(result.scene.get()), c.pieces) << c.what;
     unsigned int faces = 0;
-    for (unsigned int i = 0; i < result.scene->mNumMeshes; ++i) faces += result.scene->mMeshes[i]->mNumFaces;
+    for (unsigned int i = 0; i < piece_count(result.scene.get()); ++i) faces += result.scene->mMeshes[i]->mNumFaces;
     EXPECT_EQ(faces, mesh->mNumFaces) << c.what;
     expect_every_face_in_one_segment(mesh, result.scene.get());
     ::testing::internal::CaptureStdout();
