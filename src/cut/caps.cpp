@@ -521,8 +521,8 @@ class Network {
   }
 
   // The faces of the chains between two junctions and the seam they share: straight, where it and
-  // every face over it stay inside; else beneath the first chain; else through a point inside
-  // that every chain is fanned from: their own centre's, or the network's.
+  // every face over it stay inside; else through a point inside that every chain is fanned from,
+  // their own centre's or the network's; else beneath the first chain.
   bool faces_between(const std::vector<const Chain*>& chains, Faces& faces, Seams& seams) const
   {
     const auto ends = std::minmax(chains.front()->from, chains.front()->to);
@@ -531,18 +531,6 @@ class Network {
       if (std::optional<Faces> found = faces_to(chains, line, ends.first)) {
         faces.insert(found->begin(), found->end());
         seams[ends] = line;
-        return true;
-      }
-    }
-    const Chain& first = *chains.front();
-    if (auto strip = strip_beneath(first)) {
-      std::vector<Point3> seam = strip->second;
-      if (first.from != ends.first) std::reverse(seam.begin(), seam.end());
-      const std::vector<const Chain*> others(chains.begin() + 1, chains.end());
-      if (std::optional<Faces> found = faces_to(others, seam, ends.first)) {
-        faces.insert(found->begin(), found->end());
-        faces.emplace(first.key, std::make_pair(first.loop, std::move(strip->first)));
-        seams[ends] = seam;
         return true;
       }
     }
@@ -568,6 +556,18 @@ class Network {
       if (found.size() == chains.size()) {
         faces.insert(found.begin(), found.end());
         seams[ends] = {line.front(), *hub, line.back()};
+        return true;
+      }
+    }
+    const Chain& first = *chains.front();
+    if (auto strip = strip_beneath(first)) {
+      std::vector<Point3> seam = strip->second;
+      if (first.from != ends.first) std::reverse(seam.begin(), seam.end());
+      const std::vector<const Chain*> others(chains.begin() + 1, chains.end());
+      if (std::optional<Faces> found = faces_to(others, seam, ends.first)) {
+        faces.insert(found->begin(), found->end());
+        faces.emplace(first.key, std::make_pair(first.loop, std::move(strip->first)));
+        seams[ends] = seam;
         return true;
       }
     }
