@@ -206,13 +206,15 @@ void onMouse(int button, int state, int x, int y)
       arcball_rotate(old_pos, mouse_pos);
       piece_rotating = false;
     }
-  } else if (button == GLUT_RIGHT_BUTTON && grab == 0) {
-    if (state == GLUT_DOWN) {
+  } else if (button == GLUT_RIGHT_BUTTON) {
+    if (state == GLUT_DOWN && grab == 0) {
       glutSetCursor(GLUT_CURSOR_LEFT_ARROW);
       old_pos = mouse_pos;
       camera_rotating = true;
-    } else if (state == GLUT_UP) {
-      glutSetCursor(GLUT_CURSOR_NONE);
+    } else if (state == GLUT_UP && camera_rotating) {
+      // Also when a piece has been grabbed since the press: the slide ends with the button, and
+      // looking comes back once the piece is let go.
+      if (grab == 0) glutSetCursor(GLUT_CURSOR_NONE);
       camera_rotating = false;
     }
   }

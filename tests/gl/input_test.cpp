@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -303,6 +305,81 @@ TEST_F(Play, ReleasingWhileDraggingEndsTheDrag)
   onMotion(CX + 50, CY);
   onMouse(GLUT_LEFT_BUTTON, GLUT_UP, CX + 60, CY);
   for (size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i]->rotation.angle, angles[i]);
+}
+
+// The game's input callbacks on the test window, fed by real X events that xdotool sends. Events
+// are handled in the order they come: a key whose effect shows marks that everything sent before
+// it has been handled.
+class RealEvents : public RowOfBoxes {
+ protected:
+  void SetUp() override
+  {
+    RowOfBoxes::SetUp();
+    glutKeyboardFunc(onKeyboard);
+    glutMouseFunc(onMouse);
+    glutMotionFunc(onMotion);
+    glutPassiveMotionFunc(onPassiveMouse);
+    window_ = xdotool("search --name '^Morvel Game$'");
+    ASSERT_FALSE(window_.empty());
+    // Focus follows the pointer: keep it over the window.
+    xdotool("mousemove --window " + window_ + " " + std::to_string(CX) + " " + std::to_string(CY));
+  }
+
+  void TearDown() override
+  {
+    xdotool("mouseup 1 mouseup 3");
+    handled_so_far();
+    glutKeyboardFunc(nullptr);
+    glutMouseFunc(nullptr);
+    glutMotionFunc(nullptr);
+    glutPassiveMotionFunc(nullptr);
+  }
+
+  static std::string xdotool(const std::string& arguments)
+  {
+    std::string out;
+    FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    char line[64];
+    if (fgets(line, sizeof line, pipe)) out = line;
+    pclose(pipe);
+    out.erase(out.find_last_not_of(" \n") + 1);
+    return out;
+  }
+
+  void key(const char* name) { xdotool("key --window " + window_ + " " + name); }
+
+  // Pumps events until the help key, sent now, has been handled.
+  void handled_so_far()
+  {
+    const bool help = hud.help;
+    key("h");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (hud.help == help && std::chrono::steady_clock::now() < deadline) glutMainLoopEvent();
+    ASSERT_NE(hud.help, help) << "the window never got the key";
+  }
+
+  std::string window_;
+};
+
+TEST_F(RealEvents, LookingWorksAgainAfterAPieceWasGrabbedDuringASlide)
+{
+  load_row();
+  draw_frame();
+  xdotool("mousedown 3");
+  handled_so_far();
+  ASSERT_TRUE(camera_rotating);
+  key("e");
+  handled_so_far();
+  ASSERT_EQ(grab, 2);
+  xdotool("mouseup 3");
+  key("e");
+  handled_so_far();
+  ASSERT_EQ(grab, 0);
+  const aiVector3D before = camera.target() - camera.position();
+  xdotool("mousemove --window " + window_ + " " + std::to_string(CX + 60) + " " + std::to_string(CY));
+  handled_so_far();
+  EXPECT_NE(camera.target() - camera.position(), before) << "moving the mouse no longer turns the view";
 }
 
 }  // namespace
