@@ -239,14 +239,14 @@ void cut_section(const std::vector<std::string>& models)
   std::vector<std::pair<std::string, std::function<const aiScene*()>>> sources;
   for (const std::string& path : models) {
     sources.push_back(
-        {path.substr(path.find_last_of('/') + 1), [path] { return aiImportFile(path.c_str(), 0x379ECB); }});
+        {path.substr(path.find_last_of('/') + 1), [path] { return aiImportFile(path.c_str(), Util::IMPORT_FLAGS); }});
   }
   if (models.empty()) {
     for (unsigned int triangles : {5000u, 20000u, 80000u}) {
       sources.push_back({"blob " + std::to_string(triangles), [triangles] { return blob_scene(triangles); }});
     }
     const std::string figure = std::string(ASSETS) + "/figure.obj";
-    sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), 0x379ECB); }});
+    sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), Util::IMPORT_FLAGS); }});
   }
   for (const auto& [name, make] : sources) {
     const Util::PieceShapes library = library_default_shapes(make()->mMeshes[0]);
@@ -261,7 +261,7 @@ void cut_once(const std::string& path, int level)
 {
   print_cut_header("the cut");
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  print_cut(name.c_str(), level, measure_cut([path] { return aiImportFile(path.c_str(), 0x379ECB); }, level));
+  print_cut(name.c_str(), level, measure_cut([path] { return aiImportFile(path.c_str(), Util::IMPORT_FLAGS); }, level));
 }
 
 // How the cut's time and memory grow with the faces: generated shapes of 20k to 800k faces.
@@ -352,7 +352,7 @@ void write_faces(const aiMesh* mesh, unsigned int first, std::ofstream& out)
 // Each piece in a colour of its own, its caps in the colour the game gives them.
 int write_pieces(const std::string& model, int level, const std::string& path)
 {
-  const aiScene* source = aiImportFile(model.c_str(), 0x379ECB);
+  const aiScene* source = aiImportFile(model.c_str(), Util::IMPORT_FLAGS);
   if (!source) return 1;
   const aiScene* cut = Util::cut(source, level);
   const std::string library = path.substr(0, path.find_last_of('.')) + ".mtl";

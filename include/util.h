@@ -7,6 +7,7 @@
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/Surface_mesh.h>
 #include <GL/gl.h>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include "arcball/cgalUtil.h"
@@ -19,6 +20,12 @@ typedef CGAL::Surface_mesh<Point3> Mesh;
 typedef Rotation_3<Kernel> Rotation3;
 
 namespace Util {
+
+// How every model is imported: the library's "target realtime, max quality" preset (triangles,
+// one primitive kind per mesh, smooth normals where they are missing, shared meshes found), but
+// a mesh of a million triangles or more stays whole: the cut takes the first mesh, and a split
+// one would be cut in part.
+constexpr unsigned int IMPORT_FLAGS = aiProcessPreset_TargetRealtime_MaxQuality & ~aiProcess_SplitLargeMeshes;
 
 // Runs work(begin, end) over [0, count) split into one range per core, each on a thread of its
 // own, and returns when all are done; rethrows the first exception any of them threw.

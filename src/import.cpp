@@ -7,14 +7,6 @@
 #include "texture.h"
 #include "util.h"
 
-namespace {
-
-// The import library's "target realtime, max quality" preset: triangles, one primitive kind
-// per mesh, smooth normals where they are missing, and the node hierarchy kept as it is.
-const unsigned int IMPORT_FLAGS = 0x379ECB;
-
-}  // namespace
-
 namespace Util {
 
 const aiScene* loadasset(const char* path)

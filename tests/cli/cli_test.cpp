@@ -140,7 +140,7 @@ std::string exported(const std::string& model, const char* format, const std::st
   std::system(
       ("mkdir -p " + quoted(dir) + " && cp -r " + quoted(std::string(ASSETS) + "/robot/textures") + " " + quoted(dir))
           .c_str());
-  const aiScene* scene = aiImportFile((std::string(ASSETS) + "/" + model).c_str(), 0x379ECB);
+  const aiScene* scene = aiImportFile((std::string(ASSETS) + "/" + model).c_str(), Util::IMPORT_FLAGS);
   EXPECT_NE(scene, nullptr) << model;
   if (scene) {
     EXPECT_EQ(aiExportScene(scene, format, (dir + "/" + name).c_str(), 0), AI_SUCCESS) << name;

@@ -138,7 +138,7 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
       expect_solids_filling(result.get(), s->mMeshes[0], 0.05, std::string(c.what) + " at level " + std::to_string(level));
     }
   }
-  const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), 0x379ECB);
+  const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
   ASSERT_NE(figure, nullptr);
   for (int level : {0, 6, 12, 20}) {
     const CutScene result = cut(figure, level);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -22,10 +24,8 @@
 
 namespace {
 
-const unsigned int IMPORT_FLAGS = 0x379ECB;
-
 struct Imported {
-  explicit Imported(const std::string& path) : scene(aiImportFile(path.c_str(), IMPORT_FLAGS)) {}
+  explicit Imported(const std::string& path) : scene(aiImportFile(path.c_str(), Util::IMPORT_FLAGS)) {}
   ~Imported() { aiReleaseImport(scene); }
   const aiScene* scene;
 };
@@ -174,6 +174,49 @@ std::size_t border_halfedges(const Mesh& surface)
   std::size_t count = 0;
   for (Mesh::Halfedge_index h : surface.halfedges()) count += surface.is_border(h) ? 1 : 0;
   return count;
+}
+
+// A torus of n x m quads, each split in two, as a binary PLY file.
+void write_torus_ply(unsigned int n, unsigned int m, const std::string& path)
+{
+  std::ofstream out(path, std::ios::binary);
+  out << "ply\nformat binary_little_endian 1.0\nelement vertex " << n * m
+      << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << 2 * n * m
+      << "\nproperty list uchar int vertex_indices\nend_header\n";
+  for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int j = 0; j < m; ++j) {
+      const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
+      const float p[3] = {static_cast<float>((2 + 0.6 * std::cos(v)) * std::cos(u)),
+                          static_cast<float>((2 + 0.6 * std::cos(v)) * std::sin(u)),
+                          static_cast<float>(0.6 * std::sin(v))};
+      out.write(reinterpret_cast<const char*>(p), sizeof p);
+    }
+  }
+  for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int j = 0; j < m; ++j) {
+      const int a = i * m + j, b = ((i + 1) % n) * m + j, c = ((i + 1) % n) * m + (j + 1) % m, d = i * m + (j + 1) % m;
+      for (const std::array<int, 3>& t : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
+        out.put(3);
+        out.write(reinterpret_cast<const char*>(t.data()), sizeof t);
+      }
+    }
+  }
+}
+
+TEST(Cut, AMeshOfMoreThanAMillionTrianglesIsImportedAndCutWhole)
+{
+  // The import library's own limit for one mesh is a million triangles.
+  const std::string path = scratch_dir("cut_large") + "/torus.ply";
+  write_torus_ply(1000, 501, path);
+  const unsigned int faces = 2 * 1000 * 501;
+  Imported imported(path);
+  ASSERT_NE(imported.scene, nullptr);
+  ASSERT_EQ(imported.scene->mNumMeshes, 1u);
+  ASSERT_EQ(imported.scene->mMeshes[0]->mNumFaces, faces);
+  const Cut result = cut(imported.scene, 3);
+  unsigned int held = 0;
+  for (unsigned int i = 0; i < piece_count(result.scene.get()); ++i) held += result.scene->mMeshes[i]->mNumFaces;
+  EXPECT_EQ(held, faces);
 }
 
 TEST(Cut, WeldedStlIsCutLikeTheSameShapeFromObj)

@@ -12,7 +12,7 @@ namespace {
 
 TEST(ShapeDiameters, EveryCoreGivesExactlyTheLibrarysValues)
 {
-  const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), 0x379ECB);
+  const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
   ASSERT_NE(figure, nullptr);
   Mesh mesh = Util::surface_of(figure->mMeshes[0]);
   aiReleaseImport(figure);
