@@ -12,8 +12,8 @@
 namespace Cut {
 
 // Piece i draws the faces of `source` whose entry in `face_piece` is i, and a mesh of its own
-// for caps[i] when it has any, in a light colour of the cut's own. Everything else is shared
-// with `source_scene`, which must outlive the result.
+// for caps[i] when it has any, in a light colour of the cut's own, where the source scene's nodes
+// put `source`. Everything else is shared with `source_scene`, which must outlive the result.
 aiScene* piece_scene(const aiScene* source_scene, const aiMesh* source, const std::vector<std::size_t>& face_piece,
                      const std::vector<std::vector<CapTriangle>>& caps);
 // Frees what piece_scene made, leaving what it shares alone.

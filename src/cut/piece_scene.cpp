@@ -135,6 +135,24 @@ void add_cut_face_material(aiScene* scene, const aiScene* source_scene, const ai
   scene->mMaterials[source_scene->mNumMaterials] = cut_face_material(cut_face_colour(surface));
 }
 
+// Where the scene's nodes put the mesh: the product of the transformations from the root down to
+// the first node that draws it, that node's own included; the identity when no node draws it.
+aiMatrix4x4 placement_of(const aiScene* scene, const aiMesh* mesh)
+{
+  std::vector<std::pair<const aiNode*, aiMatrix4x4>> todo{{scene->mRootNode, aiMatrix4x4()}};
+  while (!todo.empty()) {
+    const auto [node, above] = todo.back();
+    todo.pop_back();
+    const aiMatrix4x4 placement = above * node->mTransformation;
+    for (unsigned int k = 0; k < node->mNumMeshes; ++k) {
+      if (scene->mMeshes[node->mMeshes[k]] == mesh) return placement;
+    }
+    // Children in reverse, so that they come off the stack in their order.
+    for (unsigned int c = node->mNumChildren; c-- > 0;) todo.push_back({node->mChildren[c], placement});
+  }
+  return aiMatrix4x4();
+}
+
 }  // namespace
 
 aiScene* piece_scene(const aiScene* source_scene, const aiMesh* source, const std::vector<std::size_t>& face_piece,
@@ -154,6 +172,8 @@ aiScene* piece_scene(const aiScene* source_scene, const aiMesh* source, const st
   for (std::size_t i = 0; i < count; ++i) meshes.push_back(segment_mesh(source, faces[i]));
   aiNode* root = new aiNode;
   result->mRootNode = root;
+  // The pieces stand where the model stood.
+  root->mTransformation = placement_of(source_scene, source);
   root->mNumChildren = static_cast<unsigned int>(count);
   root->mChildren = new aiNode*[count];
   for (std::size_t i = 0; i < count; ++i) {

@@ -143,15 +143,19 @@ TEST(Cut, BuildsOneNodePerPieceDrawingItsShareOfTheSourceAndItsCaps)
   expect_every_face_in_one_segment(source, s);
 }
 
-TEST(Cut, OnlyTheFirstPolygonMeshIsCutAndItsNodeTransformationIsDropped)
+TEST(Cut, OnlyTheFirstPolygonMeshIsCutWhereItsNodesPutIt)
 {
-  // Mesh 0 holds lines only; mesh 1 is the figure under a moved node; mesh 2 is ignored.
+  // Mesh 0 holds lines only; mesh 1 is the figure under a moved node, under a turned one; mesh 2
+  // is ignored.
   aiMesh* lines = make_mesh({{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
   lines->mPrimitiveTypes = aiPrimitiveType_LINE;
   aiMesh* body = copy_mesh(figure()->mMeshes[0]);
   aiNode* root = make_node("root", {});
   add_child(root, make_node("lines", {0}));
-  add_child(root, make_node("moved", {1}, translation(100, 0, 0)));
+  aiMatrix4x4 quarter_turn;
+  aiMatrix4x4::RotationZ(static_cast<float>(M_PI / 2), quarter_turn);
+  aiNode* turned = add_child(root, make_node("turned", {}, quarter_turn));
+  add_child(turned, make_node("moved", {1}, translation(100, 0, 0)));
   add_child(root, make_node("other", {2}));
   auto s = make_scene(root, {lines, body, box_mesh({5, 5, 5}, {6, 6, 6})});
   const Cut result = cut(s.get(), 3);
@@ -160,13 +164,13 @@ TEST(Cut, OnlyTheFirstPolygonMeshIsCutAndItsNodeTransformationIsDropped)
     EXPECT_EQ(result.scene->mMeshes[i]->mVertices, body->mVertices);
   }
   expect_every_face_in_one_segment(body, result.scene.get());
-
-  reset_game();
-  load_model(result.scene.get());
-  aiVector3D min, max;
+  // Moved 100 along x, then turned a quarter about z: 100 along y.
+  aiVector3D min, max, figure_min, figure_max;
   Util::get_bounding_box(result.scene.get(), &min, &max);
-  EXPECT_LT(max.x, 50) << "the segments kept the node's translation";
-  reset_game();
+  Util::get_bounding_box(figure(), &figure_min, &figure_max);
+  EXPECT_NEAR(min.y, 100 + figure_min.x, 1e-3);
+  EXPECT_NEAR(max.y, 100 + figure_max.x, 1e-3);
+  EXPECT_NEAR(min.x, -figure_max.y, 1e-3);
 }
 
 std::size_t border_halfedges(const Mesh& surface)
