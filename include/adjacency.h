@@ -14,6 +14,15 @@ struct PlacedFace {
   CGAL::Bbox_3 box;
 };
 
+typedef std::vector<std::vector<bool>> Matrix;
+
+// Which pieces touch, by index, and how many groups of touching pieces they form.
+struct Touching {
+  Matrix adjacent;
+  int groups;
+};
+Touching touching(const std::vector<Model*>& pieces);
+
 // Every face of every mesh the piece holds, placed; faces with a NaN corner are left out.
 std::vector<PlacedFace> placed_faces(const Model& piece);
 // True when the two faces come within `distance` of each other; faces that cross are at 0.

@@ -3,10 +3,11 @@
 
 #include <atomic>
 #include <functional>
-#include <string>
 #include <thread>
 
 #include <assimp/scene.h>
+
+#include "pieces.h"
 
 class CutWorker {
  public:
@@ -27,14 +28,16 @@ class CutWorker {
   bool running() const { return _thread.joinable(); }
   // The cut has ended, one way or the other.
   bool finished() const { return _done.load(std::memory_order_acquire); }
-  // Waits for the end of the cut. The cut scene, or null after printing why the model cannot
-  // be cut.
-  const aiScene* collect();
+  // Waits for the end of the cut. The cut scene with its pieces, built on the cut's thread; or a
+  // set with no scene, after printing why the model cannot be cut or played.
+  PlaySet collect();
 
  private:
+  // The cut scene, or null after printing why there is none.
+  const aiScene* cut_or_say_why(const aiScene* scene, int level);
+
   Cut _cut;
   std::thread _thread;
   std::atomic<bool> _done{false};
-  const aiScene* _result = nullptr;
-  std::string _failure;
+  PlaySet _result;
 };

@@ -12,5 +12,8 @@ void mesh(const aiMesh* mesh);
 // Deletes every buffer, for scenes that are about to be released. Makes no GL call when no mesh
 // has been drawn.
 void forget_buffers();
+// Deletes the buffers of every mesh but those of `kept` (which may be null), for meshes that are
+// drawn no more.
+void forget_buffers_except(const aiScene* kept);
 
 }  // namespace Draw

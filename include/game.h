@@ -10,13 +10,11 @@
 #include "camera.h"
 #include "cut_worker.h"
 #include "model.h"
+#include "pieces.h"
 #include "util.h"
 
 // CUTTING: the model is shown whole while the cut runs; the opening sequence follows.
 enum GameStatus { OBSERVING = 0, EXPLODING = 1, SOLVING = 2, SOLVED = 3, CUTTING = 4 };
-
-// Piece ids are stored in an 8-bit stencil buffer, 0 meaning none.
-constexpr int MAX_PIECES = 255;
 
 // adjacent[i][j]: pieces i and j of `pieces` touch. Sized by the number of pieces; written by
 // build_adjacent and by every absorption.
@@ -73,11 +71,9 @@ extern int cut_target;   // pieces the cut aims at
 
 // Shows the imported model whole and starts cutting it at `level` on a worker thread.
 void start_cut(const aiScene* imported, int level);
-// Whether the scene can be played: at most MAX_PIECES pieces, and a size to show. When it cannot,
-// says why on standard error.
-bool playable(const aiScene* scene);
-// Called by the idle step once the cut has ended: its pieces replace the whole model and the
-// opening sequence begins. A cut that failed ends the game with status 255.
+// Called by the idle step once the cut has ended: its pieces, built on the cut's thread, replace
+// the whole model and the opening sequence begins. A cut that failed, or that cannot be played,
+// ends the game with status 255.
 void finish_cut();
 // The quit key: status 0, at once, also while a cut is running.
 void quit_game();
@@ -98,10 +94,8 @@ int run_game(int argc, char** argv);
 
 // Puts the camera 3 units in front of the scaled model's centre, looking at it along -z.
 void face_the_model(const aiScene* scene);
+// Adds the scene's pieces to `pieces`.
 void load_model(const aiScene* scene);
-void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, float scale);
-// Pieces the scene graph yields: one per non-root node, and the root when it holds meshes.
-unsigned int count_pieces(const aiScene* scene);
 
 // Fills `adjacent` from `pieces` and counts the connected groups.
 void build_adjacent();

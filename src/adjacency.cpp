@@ -125,7 +125,7 @@ bool boxes_within(const CGAL::Bbox_3& a, const CGAL::Bbox_3& b, double distance)
   return true;
 }
 
-void link(int i, int j)
+void link(Matrix& adjacent, int i, int j)
 {
   if (i == j) return;
   adjacent[i][j] = true;
@@ -133,7 +133,7 @@ void link(int i, int j)
 }
 
 // Two pieces holding the same mesh touch without looking at a vertex.
-void link_shared_meshes()
+void link_shared_meshes(const std::vector<Model*>& pieces, Matrix& adjacent)
 {
   std::map<unsigned int, std::vector<int>> holders;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -144,7 +144,7 @@ void link_shared_meshes()
   for (const auto& entry : holders) {
     const std::vector<int>& h = entry.second;
     for (size_t a = 0; a < h.size(); ++a) {
-      for (size_t b = a + 1; b < h.size(); ++b) link(h[a], h[b]);
+      for (size_t b = a + 1; b < h.size(); ++b) link(adjacent, h[a], h[b]);
     }
   }
 }
@@ -154,7 +154,7 @@ struct PieceFace {
   int piece;
 };
 
-std::vector<PieceFace> all_placed_faces()
+std::vector<PieceFace> all_placed_faces(const std::vector<Model*>& pieces)
 {
   std::vector<PieceFace> faces;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -170,7 +170,7 @@ struct Corner {
 
 // A shared corner position is a contact at distance 0. One sort over every corner finds them all
 // at once, which settles most pairs before the search for nearby faces.
-void link_shared_positions(const std::vector<PieceFace>& faces)
+void link_shared_positions(const std::vector<PieceFace>& faces, Matrix& adjacent)
 {
   std::vector<Corner> corners;
   for (const PieceFace& f : faces) {
@@ -187,7 +187,7 @@ void link_shared_positions(const std::vector<PieceFace>& faces)
     size_t end = begin + 1;
     while (end < corners.size() && corners[end].position == corners[begin].position) ++end;
     for (size_t a = begin; a < end; ++a) {
-      for (size_t b = a + 1; b < end; ++b) link(corners[a].piece, corners[b].piece);
+      for (size_t b = a + 1; b < end; ++b) link(adjacent, corners[a].piece, corners[b].piece);
     }
     begin = end;
   }
@@ -266,7 +266,7 @@ class Grid {
 
 // Pieces that touch without sharing a corner: faces of two pieces not yet known to touch are
 // compared only where they fall into the same cell of the grid.
-void link_close_surfaces(const std::vector<PieceFace>& faces, double distance)
+void link_close_surfaces(const std::vector<PieceFace>& faces, double distance, Matrix& adjacent)
 {
   const Grid grid(faces, distance);
   auto entries = grid.cells_of(faces);
@@ -291,7 +291,7 @@ void link_close_surfaces(const std::vector<PieceFace>& faces, double distance)
             touching = faces_touch(faces[entries[i].second].face, faces[entries[j].second].face, distance);
           }
         }
-        if (touching) link(a, b);
+        if (touching) link(adjacent, a, b);
       }
     }
     begin = end;
@@ -304,9 +304,9 @@ int find_root(std::vector<int>& parent, int i)
   return i;
 }
 
-int count_groups()
+int count_groups(const Matrix& adjacent)
 {
-  const int n = static_cast<int>(pieces.size());
+  const int n = static_cast<int>(adjacent.size());
   std::vector<int> parent(n);
   std::iota(parent.begin(), parent.end(), 0);
   int groups = n;
@@ -348,23 +348,31 @@ bool faces_touch(const PlacedFace& a, const PlacedFace& b, double distance)
   return CGAL::squared_distance(segment(small), segment(big)) <= limit;
 }
 
+Touching touching(const std::vector<Model*>& pieces)
+{
+  Touching result{Matrix(pieces.size(), std::vector<bool>(pieces.size(), false)), 0};
+  if (!pieces.empty()) {
+    link_shared_meshes(pieces, result.adjacent);
+    const std::vector<PieceFace> faces = all_placed_faces(pieces);
+    link_shared_positions(faces, result.adjacent);
+    link_close_surfaces(faces, pieces.front()->contact_distance(), result.adjacent);
+  }
+  result.groups = count_groups(result.adjacent);
+  return result;
+}
+
 void build_adjacent()
 {
-  adjacent.assign(pieces.size(), std::vector<bool>(pieces.size(), false));
-  if (!pieces.empty()) {
-    link_shared_meshes();
-    const std::vector<PieceFace> faces = all_placed_faces();
-    link_shared_positions(faces);
-    link_close_surfaces(faces, pieces.front()->contact_distance());
-  }
-  piece_groups = count_groups();
+  Touching found = touching(pieces);
+  adjacent = std::move(found.adjacent);
+  piece_groups = found.groups;
 }
 
 void absorb_neighbours(int q, int p)
 {
   const int n = static_cast<int>(adjacent.size());
   for (int k = 0; k < n; ++k) {
-    if (k != p && k != q && adjacent[k][p]) link(q, k);
+    if (k != p && k != q && adjacent[k][p]) link(adjacent, q, k);
   }
   for (int k = 0; k < n; ++k) {
     adjacent[p][k] = false;

@@ -37,21 +37,23 @@ bool counted_before(Counted& counted, const aiMesh* mesh, const aiMatrix4x4& tra
   return false;
 }
 
-void traverse_bounding_box(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,
-                           aiMatrix4x4* trafo, Counted& counted)
+// Grows the box by every mesh of the graph, each vertex placed by the transformations from the
+// root down to its node. Walked without recursion, however deep a file makes the graph.
+void traverse_bounding_box(const aiScene* scene, aiVector3D* vmin, aiVector3D* vmax, Counted& counted)
 {
-  const aiMatrix4x4 prev = *trafo;
-  aiMultiplyMatrix4(trafo, &nd->mTransformation);
-  for (unsigned int n = 0; n < nd->mNumMeshes; ++n) {
-    const aiMesh* mesh = scene->mMeshes[nd->mMeshes[n]];
-    // The caps that close a cut's pieces lie within the surface: the size is the surface's.
-    if (Util::is_cap(scene, mesh) || counted_before(counted, mesh, *trafo)) continue;
-    for (unsigned int t = 0; t < mesh->mNumVertices; ++t) grow(vmin, vmax, mesh->mVertices[t], trafo);
+  std::vector<std::pair<const aiNode*, aiMatrix4x4>> todo{{scene->mRootNode, aiMatrix4x4()}};
+  while (!todo.empty()) {
+    const auto [node, above] = todo.back();
+    todo.pop_back();
+    const aiMatrix4x4 trafo = above * node->mTransformation;
+    for (unsigned int n = 0; n < node->mNumMeshes; ++n) {
+      const aiMesh* mesh = scene->mMeshes[node->mMeshes[n]];
+      // The caps that close a cut's pieces lie within the surface: the size is the surface's.
+      if (Util::is_cap(scene, mesh) || counted_before(counted, mesh, trafo)) continue;
+      for (unsigned int t = 0; t < mesh->mNumVertices; ++t) grow(vmin, vmax, mesh->mVertices[t], &trafo);
+    }
+    for (unsigned int n = 0; n < node->mNumChildren; ++n) todo.push_back({node->mChildren[n], trafo});
   }
-  for (unsigned int n = 0; n < nd->mNumChildren; ++n) {
-    traverse_bounding_box(scene, nd->mChildren[n], vmin, vmax, trafo, counted);
-  }
-  *trafo = prev;
 }
 
 }  // namespace
@@ -60,12 +62,10 @@ namespace Util {
 
 void get_bounding_box(const aiScene* scene, aiVector3D* min, aiVector3D* max)
 {
-  aiMatrix4x4 trafo;
-  aiIdentityMatrix4(&trafo);
   *min = aiVector3D(1e10f, 1e10f, 1e10f);
   *max = aiVector3D(-1e10f, -1e10f, -1e10f);
   Counted counted;
-  traverse_bounding_box(scene, scene->mRootNode, min, max, &trafo, counted);
+  traverse_bounding_box(scene, min, max, counted);
 }
 
 void get_bounding_box_for_node(const aiScene* scene, const aiNode* nd, aiVector3D* vmin, aiVector3D* vmax,

@@ -9,10 +9,12 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include "model.h"
+#include "pieces.h"
 
 namespace {
 
@@ -160,28 +162,49 @@ void mesh(const aiMesh* mesh)
   }
 }
 
-void forget_buffers()
+void forget_buffers_except(const aiScene* kept)
 {
+  std::set<const aiMesh*> meshes;
+  std::set<VertexKey> arrays;
+  for (unsigned int m = 0; kept && m < kept->mNumMeshes; ++m) {
+    meshes.insert(kept->mMeshes[m]);
+    arrays.insert(VertexKey(kept->mMeshes[m]->mVertices, kept->mMeshes[m]->mNumVertices));
+  }
   std::vector<GLuint> names;
-  for (const auto& entry : vertex_buffers) {
-    const VertexBuffers& b = entry.second;
+  for (auto it = vertex_buffers.begin(); it != vertex_buffers.end();) {
+    if (arrays.count(it->first)) {
+      ++it;
+      continue;
+    }
+    const VertexBuffers& b = it->second;
     for (GLuint name : {b.position, b.normal, b.texture, b.colour}) {
       if (name) names.push_back(name);
     }
+    it = vertex_buffers.erase(it);
   }
-  for (const auto& entry : index_buffers) {
-    if (entry.second.buffer) names.push_back(entry.second.buffer);
+  for (auto it = index_buffers.begin(); it != index_buffers.end();) {
+    if (meshes.count(std::get<0>(it->first))) {
+      ++it;
+      continue;
+    }
+    if (it->second.buffer) names.push_back(it->second.buffer);
+    it = index_buffers.erase(it);
   }
   if (!names.empty()) glDeleteBuffers(static_cast<GLsizei>(names.size()), names.data());
-  vertex_buffers.clear();
-  index_buffers.clear();
+}
+
+void forget_buffers()
+{
+  forget_buffers_except(nullptr);
 }
 
 }  // namespace Draw
 
 void Model::render() const
 {
-  glStencilFunc(GL_ALWAYS, id, 0xFF);
+  // An id the stencil's byte cannot hold (the whole model shown during a cut may have more parts)
+  // is not written: picking then names no part rather than the wrong one.
+  glStencilFunc(GL_ALWAYS, id <= MAX_PIECES ? id : 0, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   push_placement();
   turn_about_center();

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <stack>
 
 #include <unistd.h>
 
@@ -94,39 +93,10 @@ void reset_game()
   pick_pending = false;
 }
 
-unsigned int count_pieces(const aiScene* scene)
-{
-  unsigned int count = 0;
-  // Iterative, so that a hostile file with a very deep node chain cannot exhaust the stack.
-  std::stack<const aiNode*> todo;
-  todo.push(scene->mRootNode);
-  while (!todo.empty()) {
-    const aiNode* node = todo.top();
-    todo.pop();
-    if (node->mNumMeshes > 0) ++count;
-    for (unsigned int i = 0; i < node->mNumChildren; ++i) todo.push(node->mChildren[i]);
-  }
-  return count;
-}
-
-void recursive_load(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, float scale)
-{
-  // Every node that draws something is a piece, the root too (OFF and PLY put their one mesh
-  // there); groups, cameras and lights draw nothing and would be pieces nobody can see or grab.
-  if (node->mNumMeshes > 0) {
-    Model* piece = new Model(scene, node, transform, scale);
-    piece->id = static_cast<int>(pieces.size()) + 1;
-    pieces.push_back(piece);
-  }
-  transform = transform * node->mTransformation;
-  for (unsigned int i = 0; i < node->mNumChildren; ++i) recursive_load(scene, node->mChildren[i], transform, scale);
-}
-
 void load_model(const aiScene* scene)
 {
   request_pick();
-  // Every piece shares the whole scene's scale: one walk of the scene, not one per piece.
-  recursive_load(scene, scene->mRootNode, aiMatrix4x4(), Util::scene_scale(scene));
+  for (Model* piece : build_pieces(scene, static_cast<int>(pieces.size()) + 1)) pieces.push_back(piece);
 }
 
 void reshape(int width, int height)
@@ -211,21 +181,6 @@ static int read_level(const char* text)
   return static_cast<int>(level);
 }
 
-bool playable(const aiScene* scene)
-{
-  const unsigned int count = count_pieces(scene);
-  if (count > MAX_PIECES) {
-    fprintf(stderr, "The model has %u pieces; at most %d can be played.\n", count, MAX_PIECES);
-    return false;
-  }
-  if (!(Util::scene_scale(scene) > 0)) {
-    fprintf(stderr,
-            "The model has no size to show: it holds no vertex, all its vertices coincide, or it is too large.\n");
-    return false;
-  }
-  return true;
-}
-
 void start_cut(const aiScene* imported, int level)
 {
   scene = imported;
@@ -240,13 +195,16 @@ void start_cut(const aiScene* imported, int level)
 
 void finish_cut()
 {
-  const aiScene* cut = cut_worker.collect();
+  PlaySet ready = cut_worker.collect();
   clear_pieces();
-  if (!cut || !playable(cut)) exit(-1);
-  scene = cut;
-  face_the_model(cut);
-  load_model(cut);
-  build_adjacent();
+  // The whole model's meshes are drawn no more.
+  Draw::forget_buffers_except(ready.scene);
+  if (!ready.scene) exit(-1);
+  scene = ready.scene;
+  face_the_model(scene);
+  for (std::unique_ptr<Model>& piece : ready.pieces) pieces.push_back(piece.release());
+  adjacent = std::move(ready.touching.adjacent);
+  piece_groups = ready.touching.groups;
   if (hud.preview) aim_preview();
   // The opening sequence is timed from here, not from the start of the cut.
   start_time = elapsed_time();

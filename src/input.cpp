@@ -187,7 +187,8 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
       }
       break;
     case '0':
-      if (playing()) solve();
+      // A won game stays won, at the time it was won.
+      if (status == SOLVING) solve();
       break;
     default: break;
   }

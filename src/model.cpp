@@ -7,6 +7,7 @@
 #include <assimp/cimport.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <tuple>
@@ -58,7 +59,8 @@ Model::Model(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, fl
   const aiMatrix4x4 placement = transform * node->mTransformation;
   // Coinciding surfaces of different parts show whichever is drawn first: joins must not change
   // which, so every part keeps its place in the drawing order of the whole model.
-  static unsigned long next_order = 0;
+  // Pieces are also built on the cut's thread, while the window's thread may build its own.
+  static std::atomic<unsigned long> next_order{0};
   for (unsigned int k = 0; k < node->mNumMeshes; ++k) {
     const unsigned int mesh = node->mMeshes[k];
     _parts.push_back({mesh, placement, next_order++, Util::is_cap(scene, scene->mMeshes[mesh])});

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cut/surface.h"
-#include "game.h"
+#include "pieces.h"
 #include "util.h"
 
 namespace {
@@ -143,29 +143,20 @@ std::string pieces_fault(const aiMesh* source, const aiScene* cut, int level)
   return "";
 }
 
-void free_pieces()
-{
-  for (Model* piece : pieces) delete piece;
-  pieces.clear();
-  adjacent.clear();
-}
-
-// What the game does with the cut scene once the cut has ended.
+// What the game does with the cut scene once the cut has ended, on the cut's thread.
 std::string play_fault(const aiScene* cut)
 {
-  if (!playable(cut)) return "";
-  load_model(cut);
-  build_adjacent();
-  std::string fault;
-  if (pieces.size() != piece_count(cut)) {
-    fault = std::to_string(pieces.size()) + " pieces built from " + std::to_string(piece_count(cut)) + " segments";
-  } else if (adjacent.size() != pieces.size()) {
-    fault = "the adjacency is not one row per piece";
-  } else if (piece_groups < 1 || piece_groups > static_cast<int>(pieces.size())) {
-    fault = std::to_string(piece_groups) + " groups of " + std::to_string(pieces.size()) + " pieces";
+  const PlaySet set = play_set(cut);
+  if (!set.scene) return "";
+  const std::size_t count = set.pieces.size();
+  if (count != piece_count(cut)) {
+    return std::to_string(count) + " pieces built from " + std::to_string(piece_count(cut)) + " segments";
   }
-  free_pieces();
-  return fault;
+  if (set.touching.adjacent.size() != count) return "the adjacency is not one row per piece";
+  if (set.touching.groups < 1 || set.touching.groups > static_cast<int>(count)) {
+    return std::to_string(set.touching.groups) + " groups of " + std::to_string(count) + " pieces";
+  }
+  return "";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <assimp/cimport.h>
 
 #include "fixtures.h"
+#include "util.h"
 
 namespace {
 

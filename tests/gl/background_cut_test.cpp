@@ -85,7 +85,7 @@ class BackgroundCut : public ::testing::Test {
   {
     latch_.open();
     elapsed_time = real_clock_;
-    if (cut_worker.running()) scene = cut_worker.collect();
+    if (cut_worker.running()) scene = cut_worker.collect().scene;
     cut_worker.use_cut(nullptr);
     const aiScene* cut = scene != scene_.get() ? scene : nullptr;
     reset_game();

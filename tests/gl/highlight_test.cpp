@@ -24,7 +24,7 @@ class Highlight : public RowOfBoxes {
   void TearDown() override
   {
     glutPassiveMotionFunc(nullptr);
-    if (cut_worker.running()) cut_ = cut_worker.collect();
+    if (cut_worker.running()) cut_ = cut_worker.collect().scene;
     elapsed_time = real_clock_;
     reset_game();
     // The game keeps its cut scene until it ends; a test frees it.

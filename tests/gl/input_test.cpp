@@ -118,7 +118,7 @@ TEST_F(Play, SinglePieceIsWonOnTheFirstRelease)
   EXPECT_EQ(solved_time, 1500);
 }
 
-TEST_F(Play, SolveWhileHoldingAPieceAndAgainAfterTheWin)
+TEST_F(Play, SolveWhileHoldingAPieceAndTheWinKeepsItsTime)
 {
   load_row();
   press('e');
@@ -135,9 +135,11 @@ TEST_F(Play, SolveWhileHoldingAPieceAndAgainAfterTheWin)
   press('d');
   EXPECT_EQ(press('e'), "");
   EXPECT_EQ(merged, 2);
+  // The solve key again, later: the game stays won at the time it was won.
   sys_time = 8000;
   press('0');
-  EXPECT_EQ(solved_time, 8000);
+  EXPECT_EQ(status, SOLVED);
+  EXPECT_EQ(solved_time, 5000);
 }
 
 TEST_F(Play, ButtonsWaitForPlay)
