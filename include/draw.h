@@ -2,6 +2,8 @@
 // Drawing meshes from buffers on the GPU: each vertex array is uploaded once, the first time a
 // mesh that uses it is drawn, and each mesh keeps an index buffer of its own.
 
+#include <cstddef>
+
 #include <assimp/scene.h>
 
 namespace Draw {
@@ -15,5 +17,7 @@ void forget_buffers();
 // Deletes the buffers of every mesh but those of `kept` (which may be null), for meshes that are
 // drawn no more.
 void forget_buffers_except(const aiScene* kept);
+// How many buffers are held: each mesh drawn since it was last forgotten holds a few.
+std::size_t buffers_held();
 
 }  // namespace Draw

@@ -198,6 +198,17 @@ void forget_buffers()
   forget_buffers_except(nullptr);
 }
 
+std::size_t buffers_held()
+{
+  std::size_t count = 0;
+  for (const auto& entry : vertex_buffers) {
+    const VertexBuffers& b = entry.second;
+    for (GLuint name : {b.position, b.normal, b.texture, b.colour}) count += name ? 1 : 0;
+  }
+  for (const auto& entry : index_buffers) count += entry.second.buffer ? 1 : 0;
+  return count;
+}
+
 }  // namespace Draw
 
 void Model::render() const

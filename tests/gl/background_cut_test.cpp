@@ -14,6 +14,7 @@
 
 #include <GL/freeglut.h>
 
+#include "draw.h"
 #include "fixtures.h"
 #include "game.h"
 #include "gl_window.h"
@@ -145,6 +146,45 @@ TEST_F(BackgroundCut, TheWholeModelIsDrawnWhileTheCutRunsAndTheOpeningSequenceFo
   EXPECT_EQ(sys_time, 0);
   draw_frame();
   EXPECT_NE(Util::inspect(window_width / 2, window_height / 2), 0);
+}
+
+TEST_F(BackgroundCut, ThePiecesAndHowTheyTouchAreReadyWhenTheCutEnds)
+{
+  hold_the_cut();
+  ::testing::internal::CaptureStdout();
+  start_cut(scene_.get(), 3);
+  latch_.open();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!cut_worker.finished() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(cut_worker.finished());
+  // Nothing has run on this thread since the cut started: what the window takes over is whole.
+  PlaySet ready = cut_worker.collect();
+  ASSERT_NE(ready.scene, nullptr);
+  ASSERT_EQ(ready.pieces.size(), 5u);
+  for (std::size_t i = 0; i < ready.pieces.size(); ++i) EXPECT_EQ(ready.pieces[i]->id, static_cast<int>(i) + 1);
+  ASSERT_EQ(ready.touching.adjacent.size(), 5u);
+  EXPECT_EQ(ready.touching.groups, 1);
+  const aiScene* cut = ready.scene;
+  ready = PlaySet();
+  Util::release_cut(const_cast<aiScene*>(cut));
+}
+
+TEST_F(BackgroundCut, TheWholeModelsBuffersGoWithIt)
+{
+  ::testing::internal::CaptureStdout();
+  start_cut(scene_.get(), 3);
+  draw_frame();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (status == CUTTING && std::chrono::steady_clock::now() < deadline) idle();
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, OBSERVING);
+  draw_frame();
+  const std::size_t held = Draw::buffers_held();
+  // What the pieces alone hold, drawn afresh.
+  Draw::forget_buffers();
+  draw_frame();
+  EXPECT_EQ(held, Draw::buffers_held());
 }
 
 // The texts stand still on a clock that does: only the pieces could change a frame.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "fixtures.h"
 #include "game.h"
@@ -223,6 +224,32 @@ TEST_F(Highlight, PointingDuringTheCutLeavesNoIdBehindForTheCutPieces)
   EXPECT_NE(pointed, 0);
   expect_only_selected(pointed);
   ::testing::internal::GetCapturedStdout();
+}
+
+// 300 boxes one behind the other on the line of sight, the last listed nearest the camera: more
+// parts than the stencil's byte has ids for, as a model shown whole while it is cut may have.
+std::unique_ptr<aiScene> boxes_in_depth()
+{
+  aiNode* root = make_node("root", {});
+  std::vector<aiMesh*> meshes;
+  for (unsigned int k = 0; k < 300; ++k) {
+    add_child(root, make_node("box", {k}));
+    const float z = -0.01f * (300 - k);
+    meshes.push_back(box_mesh({-0.5f, -0.5f, z - 0.005f}, {0.5f, 0.5f, z}));
+  }
+  return make_scene(root, meshes);
+}
+
+TEST_F(Highlight, DuringTheCutAPartWhoseIdTheStencilCannotHoldIsNeverNamedForAnother)
+{
+  const std::unique_ptr<aiScene> imported = boxes_in_depth();
+  scene = imported.get();
+  load_model(scene);
+  status = CUTTING;
+  draw_frame();
+  // The nearest box is the 300th: its id does not fit a byte, and the 255th stands behind it.
+  EXPECT_TRUE(pointed == 0 || pointed == 300) << "the highlight names part " << pointed;
+  status = SOLVING;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "fixtures.h"
 #include "game.h"
@@ -72,6 +73,32 @@ TEST_F(SceneWalk, EmptyNodesDoNotCountTowardsTheLimit)
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_TRUE(pieces[0]->holds_mesh(0));
   EXPECT_TRUE(pieces[1]->holds_mesh(1));
+}
+
+TEST_F(SceneWalk, AChainOfNodesDeeperThanTheStackIsWalkedAndMeasured)
+{
+  // Deeper than a walk that recursed could go on the stack; a file can hold such a chain.
+  aiNode* root = make_node("root", {});
+  aiNode* parent = root;
+  for (int k = 0; k < 150000; ++k) parent = add_child(parent, make_node("group", {}, translation(0.001f, 0, 0)));
+  add_child(parent, make_node("box", {0}));
+  auto s = make_scene(root, {box_mesh({0, 0, 0}, {1, 1, 1})});
+  EXPECT_EQ(count_pieces(s.get()), 1u);
+  aiVector3D min, max;
+  Util::get_bounding_box(s.get(), &min, &max);
+  EXPECT_NEAR(min.x, 150, 0.1);
+  load_model(s.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0]->center().x(), (min.x + 0.5) * Util::scene_scale(s.get()), 1e-3);
+  reset_game();
+  // The import library frees a node's children by recursion: take the chain apart first.
+  std::vector<aiNode*> chain;
+  for (aiNode* node = root->mChildren[0]; node; node = node->mNumChildren ? node->mChildren[0] : nullptr) {
+    chain.push_back(node);
+  }
+  for (aiNode* node : chain) node->mNumChildren = 0;
+  root->mNumChildren = 0;
+  for (aiNode* node : chain) delete node;
 }
 
 TEST_F(SceneWalk, NodesListingTheSameMeshBothHoldIt)
