@@ -60,8 +60,6 @@ void apply_material(const aiMaterial* mtl);
 
 // The stencil value, 0 to 255, at window pixel (x, y), origin at the bottom-left.
 int inspect(int x, int y);
-// The world point under window point p; the model-view matrix in use when viewMatrix is null.
-Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix);
 
 // Cuts the first triangle mesh of `scene` into segments, one mesh and one node per segment.
 // The result shares the source's arrays, so the source must outlive it; the game keeps it until
@@ -89,7 +87,5 @@ Mesh surface_of(const aiMesh* source);
 // them), computed on every core.
 void sdf_values_on_all_cores(const Mesh& mesh, Mesh::Property_map<Mesh::Face_index, double> sdf, double cone_angle,
                              std::size_t rays);
-// Not implemented: throws "Not Implemented".
-const aiScene* to_scene(const Mesh& mesh);
 
 }  // namespace Util

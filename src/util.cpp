@@ -2,8 +2,6 @@
 
 #include "util.h"
 
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -72,26 +70,6 @@ int inspect(int x, int y)
   GLubyte data = 0;
   glReadPixels(x, y, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &data);
   return data;
-}
-
-Point3 win_to_world(const Point2& p, bool useDepth, const GLdouble* viewMatrix)
-{
-  GLint viewport[4];
-  GLdouble projMatrix[16];
-  GLdouble modelviewMatrix[16];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glGetDoublev(GL_PROJECTION_MATRIX, projMatrix);
-  if (!viewMatrix) glGetDoublev(GL_MODELVIEW_MATRIX, modelviewMatrix);
-  GLdouble z = 0;
-  if (useDepth) {
-    GLfloat depth = 0;
-    glReadPixels(static_cast<int>(p.x()), static_cast<int>(p.y()), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
-    z = depth;
-  }
-  GLdouble worldX, worldY, worldZ;
-  gluUnProject(p.x(), p.y(), z, viewMatrix ? viewMatrix : modelviewMatrix, projMatrix, viewport, &worldX, &worldY,
-               &worldZ);
-  return Point3(worldX, worldY, worldZ);
 }
 
 }  // namespace Util

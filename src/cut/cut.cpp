@@ -132,9 +132,4 @@ const CutTimes& last_cut_times()
   return Cut::times;
 }
 
-const aiScene* to_scene(const Mesh& /*mesh*/)
-{
-  throw "Not Implemented";
-}
-
 }  // namespace Util

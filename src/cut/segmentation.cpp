@@ -73,10 +73,13 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
       return CGAL::segmentation_from_sdf_values(mesh, sdf_map, segment, clusters, smoothing, false);
     });
   };
-  const double own = 1.1 - level * 0.1;
+  // The level's own smoothing falls by a tenth a level, to nothing from level 11 on, where the
+  // library would give a thousand specks and the balancing would merge them one by one for
+  // minutes: it stops at the finest one used.
+  const double own = std::max(1.1 - level * 0.1, FINE_SMOOTHING[0]);
   if (smoothing == Smoothing::FINER_AT_ONCE) {
     // At the level's own smoothing of 0.2 and more the library sees most shapes as one segment.
-    partition(std::min(own, FINE_SMOOTHING[0]));
+    partition(FINE_SMOOTHING[0]);
     return labels_of(mesh, segment);
   }
   std::size_t count = partition(own);

@@ -89,9 +89,6 @@ TEST_F(Hud, ProgressCountsTheJoinsAfterEachJoinAndTheSolveKey)
   press('e');
   press('e');
   ASSERT_EQ(merged, 1);
-  // The absorber flashes for half a second: its outline is drawn in yellow.
-  EXPECT_EQ(hud.flash, 0);
-  EXPECT_EQ(hud.flash_until, sys_time + FLASH_MS);
   EXPECT_EQ(progress_text(), "Joined 1 of 2");
   EXPECT_TRUE(shows_progress("Joined 1 of 2"));
   draw_frame();

@@ -142,6 +142,30 @@ TEST_F(Play, SolveWhileHoldingAPieceAndTheWinKeepsItsTime)
   EXPECT_EQ(solved_time, 5000);
 }
 
+TEST_F(Play, TwoSeparateShellsAreWonOnceEachIsJoined)
+{
+  // Two pairs of touching boxes with a gap between the pairs; the crosshair on the right pair's
+  // left box.
+  aiNode* root = make_node("root", {});
+  for (unsigned int k = 0; k < 4; ++k) add_child(root, make_node("box", {k}));
+  load(make_scene(root, {box_mesh({-4, -0.5f, -0.5f}, {-3, 0.5f, 0.5f}), box_mesh({-3, -0.5f, -0.5f}, {-2, 0.5f, 0.5f}),
+                         box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f})}));
+  ASSERT_EQ(joins_needed(), 2);
+  press('e');
+  ASSERT_EQ(grab, 3);
+  press('e');
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(status, SOLVING) << "won with the left pair still apart";
+  // Over to the left pair, and the same there.
+  camera = Camera(aiVector3D(-0.5f, 0, 3), aiVector3D(-0.5f, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+  camera.on_mouse(0, 0);
+  press('e');
+  ASSERT_EQ(grab, 2);
+  press('e');
+  EXPECT_EQ(merged, 2);
+  EXPECT_EQ(status, SOLVED);
+}
+
 TEST_F(Play, ButtonsWaitForPlay)
 {
   load_row();

@@ -13,6 +13,8 @@
 
 namespace {
 
+const int ZERO = 0, ONE = 1;
+
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override
@@ -134,18 +136,22 @@ TEST_F(Frame, EveryCopyOfAMeshDrawnByTwoNodesSurvivesJoinsAndTheSolveKey)
   EXPECT_TRUE(model_rows() == assembled);
 }
 
-TEST_F(Frame, TwoSidedMaterialsShowTheirBackFaces)
+TEST_F(Frame, BackFacesShowWhateverTheMaterialSays)
 {
-  // A quad wound to face away from the camera, in a material that says it is two-sided.
-  aiNode* root = make_node("root", {});
-  add_child(root, make_node("quad", {0}));
-  auto s = make_scene(root, {make_mesh({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {{0, 1, 2}, {0, 2, 3}})});
-  const int two_sided = 1;
-  s->mMaterials[0]->AddProperty(&two_sided, 1, AI_MATKEY_TWOSIDED);
-  load(std::move(s));
-  draw_frame();
-  EXPECT_EQ(centre_id(), 1);
-  EXPECT_FALSE(is_background(pixel_color(window_width / 2 + 20, window_height / 2 + 20)));
+  // A quad wound to face away from the camera, in a material that says it is one-sided, says
+  // nothing, or says it is two-sided: a player sees every face from both sides.
+  for (const int* two_sided : {static_cast<const int*>(nullptr), &ZERO, &ONE}) {
+    SetUp();
+    aiNode* root = make_node("root", {});
+    add_child(root, make_node("quad", {0}));
+    auto s = make_scene(root, {make_mesh({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {{0, 1, 2}, {0, 2, 3}})});
+    if (two_sided) s->mMaterials[0]->AddProperty(two_sided, 1, AI_MATKEY_TWOSIDED);
+    load(std::move(s));
+    draw_frame();
+    const char* what = !two_sided ? "no word" : *two_sided ? "two-sided" : "one-sided";
+    EXPECT_EQ(centre_id(), 1) << what;
+    EXPECT_FALSE(is_background(pixel_color(window_width / 2 + 20, window_height / 2 + 20))) << what;
+  }
 }
 
 TEST_F(Frame, AModelFarFromTheOriginStartsInView)
@@ -216,30 +222,6 @@ TEST_F(Frame, SelectedPieceDrawsItsWireBoxButPickingSeesOnlySurfaces)
   pick_pending = false;
   draw_frame();
   EXPECT_EQ(pixels_of_colour(cyan), 0);
-}
-
-TEST_F(Frame, WindowPointsUnprojectOntoTheNearestSurface)
-{
-  aiNode* root = make_node("root", {});
-  add_child(root, make_node("box", {0}));
-  load(make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})}));
-  draw_frame();
-  // The frame's own projection and view, as picking would use them.
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(45.0, 1.5, 1.0, 1000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluLookAt(0, 0, 3, 0, 0, 2, 0, 1, 0);
-  const Point2 centre(window_width / 2, window_height / 2);
-  const Point3 on_box = Util::win_to_world(centre, true, nullptr);
-  EXPECT_NEAR(on_box.z(), 0.5, 1e-3);  // the front face, at scale 1
-  EXPECT_NEAR(on_box.x(), 0, 1e-2);
-  const Point3 near_plane = Util::win_to_world(centre, false, nullptr);
-  EXPECT_NEAR(near_plane.z(), 2, 1e-6);
-  // A view matrix of its own: the identity puts the eye at the origin.
-  const GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  EXPECT_NEAR(Util::win_to_world(centre, false, identity).z(), -1, 1e-6);
 }
 
 TEST_F(Frame, CrosshairArmsLeaveTheCentreAlone)

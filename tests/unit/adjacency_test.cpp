@@ -196,14 +196,44 @@ TEST_F(Pieces, AlignedInPlace)
   EXPECT_TRUE(mergable);
 }
 
-TEST_F(Pieces, CoincidingCentresAreAligned)
+TEST_F(Pieces, ANestedPieceJoinsInPlaceButNotMovedAway)
 {
+  // The inner box's centre is the outer one's: there is no direction between them to compare.
   build({{0}, {1}}, {box_mesh({0, 0, 0}, {1, 1, 1}), box_mesh({0.25f, 0.25f, 0.25f}, {0.75f, 0.75f, 0.75f})});
   bool mergable = false;
-  const std::string lines = captured_alignment(*pieces[0], *pieces[1], &mergable);
+  captured_alignment(*pieces[0], *pieces[1], &mergable);
   EXPECT_TRUE(mergable);
-  EXPECT_EQ(lines.substr(0, 14), "disp=0.00\ncos=");
-  EXPECT_NE(lines.find("nan"), std::string::npos) << lines;
+  pieces[1]->offset = aiVector3D(0.5f, 0, 0);
+  captured_alignment(*pieces[0], *pieces[1], &mergable);
+  EXPECT_FALSE(mergable);
+}
+
+// Two unit boxes side by side at scale 1/2: their centres stand half a unit apart along x. A
+// piece joins when the square of that distance is off by at most 0.1 and the direction by at most
+// 60 degrees: moved straight out by d, (0.5 + d)^2 - 0.25 <= 0.1, so d <= 0.0916; straight in,
+// d <= 0.1127; sideways by s, s^2 <= 0.1, so s <= 0.3162 (the direction is then 32 degrees off).
+TEST_F(Pieces, JoinsWithinTheToleranceAndMissesJustBeyond)
+{
+  struct Case {
+    const char* what;
+    aiVector3D moved;  // the right box's offset
+    bool joins;
+  } cases[] = {
+      {"out, just inside", {0.09f, 0, 0}, true},     {"out, just beyond", {0.094f, 0, 0}, false},
+      {"in, just inside", {-0.11f, 0, 0}, true},     {"in, just beyond", {-0.115f, 0, 0}, false},
+      {"sideways, just inside", {0, 0.31f, 0}, true}, {"sideways, just beyond", {0, 0.322f, 0}, false},
+      {"up and out, inside", {0.03f, 0, 0.2f}, true}, {"up and out, beyond", {0.06f, 0, 0.3f}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    build_row(2);
+    pieces[1]->offset = c.moved;
+    bool mergable = !c.joins;
+    captured_alignment(*pieces[0], *pieces[1], &mergable);
+    EXPECT_EQ(mergable, c.joins) << c.what;
+    captured_alignment(*pieces[1], *pieces[0], &mergable);
+    EXPECT_EQ(mergable, c.joins) << c.what << ", seen from the other piece";
+  }
 }
 
 TEST_F(Pieces, MisplacedNeighboursAreRejected)
@@ -306,23 +336,6 @@ TEST_F(Pieces, AbsorberInheritsTheNeighbours)
     EXPECT_FALSE(adjacent[k][2]);
     EXPECT_FALSE(adjacent[k][k]);
   }
-}
-
-TEST_F(Pieces, SeparateShellsAreWonGroupByGroup)
-{
-  build_row(4, 1);  // 0-1, then a gap, then 2-3
-  EXPECT_EQ(piece_groups, 2);
-  EXPECT_FALSE(all_joined());
-  merged = 1;
-  EXPECT_FALSE(all_joined());
-  merged = 2;
-  EXPECT_TRUE(all_joined());
-
-  SetUp();
-  build_row(3);
-  EXPECT_EQ(piece_groups, 1);
-  merged = 2;
-  EXPECT_TRUE(all_joined());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "arcball/Arcball.h"
+#include "fixtures.h"
+#include "game.h"
 #include "util.h"
 
 namespace {
@@ -102,16 +104,25 @@ TEST(ArcballDeathTest, RotationWithoutStartAsserts)
   EXPECT_DEATH(ball.getRotation(), "startPosValid_");
 }
 
-TEST(Arcball, TracesOnlyWhenDebugging)
+TEST(Arcball, ADragInTheGameTurnsThePieceAndPrintsNothing)
 {
-  Ball ball = ball_seen_from_front();
+  reset_game();
+  aiNode* root = make_node("root", {});
+  add_child(root, make_node("box", {0}));
+  const std::unique_ptr<aiScene> s = make_scene(root, {box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})});
+  load_model(s.get());
+  camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+  window_width = 900;
+  window_height = 600;
+  grab = 1;
+  piece_rotating = true;
+  const Point3 eye(0, 0, 3);
+  arcball.initialize(pieces[0]->radius, eye, pieces[0]->center() - eye, Vector3(0, 1, 0), pieces[0]->center());
   ::testing::internal::CaptureStderr();
-  ball.start(Point3(1, 2, 3));
+  arcball_rotate(Point2(450, 300), Point2(480, 300));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  ball.setDebugLevel(1);
-  ::testing::internal::CaptureStderr();
-  ball.move(Point3(4, 5, 6));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "move: startPos=1 2 3 curPos=4 5 6\n");
+  EXPECT_GT(pieces[0]->rotation.angle, 0.01);
+  reset_game();
 }
 
 TEST(Rotations, QuarterTurnsComposeInOrder)

@@ -618,12 +618,6 @@ TEST(Cut, NoPolygonMeansNoMesh)
   } catch (const char* message) {
     EXPECT_STREQ(message, "No Mesh Found");
   }
-  try {
-    Util::to_scene(Mesh());
-    ADD_FAILURE() << "to_scene returned";
-  } catch (const char* message) {
-    EXPECT_STREQ(message, "Not Implemented");
-  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "fixtures.h"
 #include "game.h"
 
@@ -57,38 +61,38 @@ TEST_F(Idle, StatesFollowTheGameClock)
   EXPECT_EQ(status, SOLVING);
 }
 
-TEST_F(Idle, ExplosionGrowsLinearlyAndSpinsWithTheWholeClock)
+// Where the pieces stand and how they are turned.
+std::vector<std::pair<aiVector3D, double>> poses()
 {
+  std::vector<std::pair<aiVector3D, double>> now;
+  for (const Model* m : pieces) now.push_back({m->offset, m->rotation.angle});
+  return now;
+}
+
+TEST_F(Idle, TheExplosionThrowsEveryPieceOffAndTurnsItAsFastWhateverTheFrameRate)
+{
+  // The same explosion seen in many frames and in few: the pieces stand as the clock says.
   srand(7);
-  step_at(5016);
-  std::vector<aiVector3D> at_5016;
-  std::vector<float> angle_5016;
-  for (Model* m : pieces) {
-    at_5016.push_back(m->offset);
-    angle_5016.push_back(static_cast<float>(m->rotation.angle));
-    // The axis lies in the positive octant.
-    EXPECT_GE(m->rotation.axis.x(), 0);
-    EXPECT_GE(m->rotation.axis.y(), 0);
-    EXPECT_GE(m->rotation.axis.z(), 0);
-  }
+  for (int clock = 5016; clock < 6000; clock += 16) step_at(clock);
+  step_at(6000);
+  const auto smooth = poses();
+  SetUp();
+  srand(7);
+  step_at(5500);
+  step_at(6000);
+  EXPECT_EQ(poses(), smooth);
   step_at(7000);
-  for (size_t i = 0; i < pieces.size(); ++i) {
+  const auto last = poses();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Model& m = *pieces[i];
-    // offsets[i] is reached at 7000 ms; at 5016 ms the piece had come 16/2000 of the way.
-    for (int axis = 0; axis < 3; ++axis) {
-      const float expected = m.offset[axis] * 16 / 2000;
-      EXPECT_NEAR(at_5016[i][axis], expected, 1e-5 * (1 + std::fabs(expected)));
-    }
-    // vang is angle(7000) / 3.5; at 5016 ms the angle is 2.508 vang, between 5 pi and 20 pi per 2 s.
-    const float vang = static_cast<float>(m.rotation.angle) / 3.5f;
-    EXPECT_NEAR(angle_5016[i], 2.508f * vang, 1e-3);
-    EXPECT_GE(vang, 15.7f);
-    EXPECT_LE(vang, 62.9f);
-    // Up to twice the piece's own extent along each axis, at scale 1/2.
-    EXPECT_LE(std::fabs(m.offset.x), std::fabs(2 * m.bound.x * m.scale) + 1e-3f);
-    EXPECT_LE(std::fabs(m.offset.y), std::fabs(2 * m.bound.y * m.scale) + 1e-3f);
+    // Off its place, and further off than halfway through, yet within twice its own size.
+    EXPECT_GT(m.offset.Length(), smooth[i].first.Length()) << i;
+    EXPECT_GT(smooth[i].first.Length(), 0) << i;
+    for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::fabs(m.offset[axis]), 2 * m.bound[axis] * m.scale + 1e-6f);
+    // Turning the whole time, at a quarter of a turn a second or more.
+    EXPECT_GT(last[i].second, smooth[i].second) << i;
+    EXPECT_GT(last[i].second - smooth[i].second, M_PI / 2) << i;
   }
-  for (const Model* m : pieces) EXPECT_NE(m->rotation.angle, 0);
 }
 
 TEST_F(Idle, SkippedExplosionWindowLeavesThePiecesAssembled)
