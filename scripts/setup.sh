@@ -9,6 +9,7 @@ packages=(
   libdevil-dev freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
   libgtest-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
+  desktop-file-utils lintian man-db groff-base dpkg-dev binutils
 )
 
 missing=()

@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "controls.h"
 #include "game.h"
 
 namespace {
@@ -119,26 +120,21 @@ void draw_bottom_line()
   }
 }
 
-const char* const HELP[] = {
-    "Controls",
-    "mouse: look around",
-    "w s a d: walk forward, back, left, right",
-    "r f: rise, sink",
-    "e: grab the piece under the crosshair; e again: let it go",
-    "left drag while holding: turn the piece",
-    "right drag: slide the view",
-    "0: join everything",
-    "p: show or hide the finished model",
-    "h: show or hide this help",
-    "q: quit",
-};
+// The title, then each input and what it does.
+std::vector<std::string> help_lines()
+{
+  std::vector<std::string> lines{"Controls"};
+  for (const auto& control : CONTROLS) lines.push_back(std::string(control[0]) + ": " + control[1]);
+  return lines;
+}
 
 // The controls, on a dark panel in the middle of the window.
 void draw_help()
 {
-  const int lines = static_cast<int>(std::size(HELP));
+  const std::vector<std::string> help = help_lines();
+  const int lines = static_cast<int>(help.size());
   int width = 0;
-  for (const char* line : HELP) width = std::max(width, text_width(line));
+  for (const std::string& line : help) width = std::max(width, text_width(line));
   const int x = (window_width - width) / 2, top = window_height / 2 + lines * LINE / 2;
   glColor4f(0, 0, 0, 0.75f);
   glRecti(x - 16, top + 16, x + width + 16, top - lines * LINE - 8);
@@ -148,7 +144,7 @@ void draw_help()
     } else {
       glColor3f(1, 1, 1);
     }
-    render_string(HELP[k], static_cast<float>(x), static_cast<float>(top - (k + 1) * LINE), 0);
+    render_string(help[k].c_str(), static_cast<float>(x), static_cast<float>(top - (k + 1) * LINE), 0);
   }
 }
 
