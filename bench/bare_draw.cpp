@@ -11,7 +11,8 @@
 #include <chrono>
 #include <vector>
 
-#include "game.h"
+#include "drawing/display.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "cut/segmentation.h"
+
 #include <CGAL/mesh_segmentation.h>
 
 #include "shapes.h"
-#include "util.h"
+#include "surface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv)
 {

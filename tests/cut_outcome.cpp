@@ -6,9 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "cut/cut.h"
+#include "cut/piece_scene.h"
 #include "cut/surface.h"
-#include "pieces.h"
-#include "util.h"
+#include "pieces/pieces.h"
+#include "shell/state.h"
+#include "surface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <assimp/material.h>
 #include <gtest/gtest.h>
 
-#include "game.h"
+#include "shell/state.h"
 
 aiMesh* make_mesh(const std::vector<aiVector3D>& vertices, const FaceList& faces)
 {
@@ -124,7 +124,8 @@ aiMesh* sphere(int times, float radius, const aiVector3D& centre)
   aiMesh* ico = icosahedron();
   std::vector<aiVector3D> vertices(ico->mVertices, ico->mVertices + ico->mNumVertices);
   FaceList faces;
-  for (unsigned int f = 0; f < ico->mNumFaces; ++f) faces.push_back(std::vector<unsigned int>(ico->mFaces[f].mIndices, ico->mFaces[f].mIndices + 3));
+  for (unsigned int f = 0; f < ico->mNumFaces; ++f)
+    faces.push_back(std::vector<unsigned int>(ico->mFaces[f].mIndices, ico->mFaces[f].mIndices + 3));
   delete ico;
   for (int t = 0; t < times; ++t) {
     std::map<std::pair<unsigned int, unsigned int>, unsigned int> middle;

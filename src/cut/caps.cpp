@@ -2,348 +2,36 @@
 //
 // The cut's borders form networks on the surface: runs of edges between two pieces (chains) that
 // meet at junctions, where three pieces or more meet. Inside the model, pieces that meet at two
-// junctions meet along a seam between them, taken straight. Each chain is closed by one face over
-// the chain and its junctions' seam, shared by the two pieces along it; a piece whose chains run
-// round three junctions or more is closed further in by a fan from a point shared by the whole
-// network. Where that leaves the model, the whole network is closed by fans from one point, and
-// failing that each loop on its own.
+// junctions meet along a seam between them: straight, where it stays inside; else through a point
+// inside; else beneath the chain. Each chain is closed by one face between the chain and its seam,
+// shared by the two pieces along it; a piece whose seams do not cancel out is closed further in by
+// a fan from the network's inner point. A loop that cannot be closed so is closed on its own.
 
 #include "cut/caps.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <set>
 
-#include <CGAL/AABB_face_graph_triangle_primitive.h>
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include "cut/borders.h"
+#include "cut/cap_faces.h"
 
 namespace Cut {
 
 namespace {
 
-typedef Mesh::Halfedge_index Halfedge;
-typedef Mesh::Vertex_index Vertex;
-typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
-typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
-typedef std::vector<CapTriangle> Cap;
-
-// A segment from the surface inwards is looked at from this share of its length off the surface:
-// at the surface itself it touches the surface's own faces.
-const double OFF_SURFACE = 1e-3;
-// A point this close to the surface, as a share of the solid's size, is on it, not inside.
-const double ON_SURFACE = 1e-6;
-// Directions of the rays whose crossings with the surface tell inside from outside; uneven, so
-// that no ray runs along an edge of a mesh built on a grid.
-const Vector3 RAYS[] = {{0.5773, 0.5774, 0.5775}, {-0.6412, 0.2113, 0.7378}, {0.1329, -0.9412, 0.3105},
-                        {-0.3001, -0.4003, -0.8655}, {0.8271, -0.1172, -0.5496}};
-// Of a cap over a loop's own points, this many triangles at most are checked to lie inside.
-const std::size_t CHECKED_TRIANGLES = 64;
 // A seam has points about as far apart as the border's, within these bounds.
 const std::size_t MAX_SEAM_STEPS = 64;
-
-class Inside {
- public:
-  explicit Inside(const Solid& solid) : _tree(faces(solid.mesh).first, faces(solid.mesh).second, solid.mesh)
-  {
-    _tree.build();
-    _tree.accelerate_distance_queries();
-    const CGAL::Bbox_3 box = _tree.bbox();
-    const double size = std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
-                                  CGAL::square(box.zmax() - box.zmin()));
-    _on_surface = ON_SURFACE * size;
-    _stray = solid.stray;
-  }
-
-  // Inside the solid and off its surface: most rays from it cross the surface an odd number of
-  // times (an open surface lets some escape).
-  bool holds(const Point3& p) const
-  {
-    if (_tree.empty() || _tree.squared_distance(p) <= _on_surface * _on_surface) return false;
-    int odd = 0;
-    for (const Vector3& direction : RAYS) odd += _tree.number_of_intersected_primitives(Kernel::Ray_3(p, direction)) % 2;
-    return 2 * odd > static_cast<int>(std::size(RAYS));
-  }
-
-  // A point inside near p: p itself, or else the middle of the deepest stretch inside that a ray
-  // from p enters first, such as the middle of the slab under a flat face that p lies on.
-  std::optional<Point3> near(const Point3& p) const
-  {
-    if (holds(p)) return p;
-    std::optional<Point3> deepest;
-    double longest = 0;
-    for (const Vector3& direction : RAYS) {
-      for (const Vector3& d : {direction, -direction}) {
-        const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
-        for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
-          const Point3 middle = p + d * ((hits[k] + hits[k + 1]) / 2);
-          if (!holds(middle)) continue;
-          if (hits[k + 1] - hits[k] > longest) {
-            longest = hits[k + 1] - hits[k];
-            deepest = middle;
-          }
-          break;
-        }
-      }
-    }
-    return deepest;
-  }
-
-  // The middle of the stretch inside the solid that begins at p, a point of its surface, along its
-  // normal one way or the other.
-  std::optional<Point3> beneath(const Point3& p, const Vector3& normal) const
-  {
-    if (!(normal.squared_length() > 0)) return std::nullopt;
-    for (const Vector3& d : {-normal, normal}) {
-      const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
-      for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
-        const Point3 middle = p + d * ((hits[k] + hits[k + 1]) / 2);
-        if (holds(middle)) return middle;
-      }
-    }
-    return std::nullopt;
-  }
-
-  // The segment crosses no face of the solid; an end on the surface is looked at from a little
-  // off it.
-  bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
-  {
-    const double length = std::sqrt(CGAL::squared_distance(a, b));
-    const double skipped = std::max(OFF_SURFACE, _stray / length);
-    const double from = a_on_surface ? skipped : 0, to = b_on_surface ? 1 - skipped : 1;
-    if (!(from < to)) return true;
-    return !_tree.do_intersect(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
-  }
-
- private:
-  // Where the ray crosses the surface, as multiples of its direction, nearest first.
-  std::vector<double> crossings(const Kernel::Ray_3& ray) const
-  {
-    typedef std::optional<Tree::Intersection_and_primitive_id<Kernel::Ray_3>::Type> Crossing;
-    std::vector<Crossing> found;
-    _tree.all_intersections(ray, std::back_inserter(found));
-    const Vector3 d = ray.to_vector();
-    std::vector<double> along;
-    const auto add = [&](const Point3& q) { along.push_back((q - ray.source()) * d / d.squared_length()); };
-    for (const Crossing& c : found) {
-      if (!c) continue;
-      if (const Point3* q = boost::get<Point3>(&c->first)) {
-        add(*q);
-      } else if (const Kernel::Segment_3* s = boost::get<Kernel::Segment_3>(&c->first)) {
-        add(s->source());
-        add(s->target());
-      }
-    }
-    std::sort(along.begin(), along.end());
-    return along;
-  }
-
-  Tree _tree;
-  double _on_surface = 0;
-  double _stray = 0;
-};
-
-// A closed run of a piece's border: the piece's own halfedges along it, in order.
-typedef std::vector<Halfedge> Loop;
-
-class Border {
- public:
-  Border(const Mesh& mesh, const std::vector<std::size_t>& label) : _mesh(mesh), _label(label) {}
-
-  std::size_t piece(Halfedge h) const { return _label[_mesh.face(h)]; }
-
-  // Another piece lies across h.
-  bool cut(Halfedge h) const
-  {
-    const Halfedge o = _mesh.opposite(h);
-    return !_mesh.is_border(h) && !_mesh.is_border(o) && piece(h) != piece(o);
-  }
-
-  // Every closed loop of every piece's border, the cut's and the surface's own alike.
-  std::vector<Loop> loops() const
-  {
-    std::vector<bool> seen(_mesh.number_of_halfedges(), false);
-    std::vector<Loop> loops;
-    for (Halfedge h : _mesh.halfedges()) {
-      if (seen[h] || !bounds(h)) continue;
-      Loop loop;
-      for (Halfedge g = h; !seen[g]; g = next(g)) {
-        seen[g] = true;
-        loop.push_back(g);
-      }
-      if (next(loop.back()) == loop.front()) loops.push_back(std::move(loop));
-    }
-    return loops;
-  }
-
-  // Three pieces or more meet at v, or the border ends there.
-  bool junction(Vertex v) const
-  {
-    std::vector<std::size_t> around;
-    int cut_edges = 0;
-    for (Halfedge h : halfedges_around_target(_mesh.halfedge(v), _mesh)) {
-      if (_mesh.is_border(h)) return true;
-      around.push_back(piece(h));
-      cut_edges += cut(h) ? 1 : 0;
-    }
-    std::sort(around.begin(), around.end());
-    return cut_edges != 2 || std::unique(around.begin(), around.end()) - around.begin() > 2;
-  }
-
- private:
-  // h belongs to a piece and bounds it: across it lies another piece, or nothing.
-  bool bounds(Halfedge h) const
-  {
-    if (_mesh.is_border(h)) return false;
-    const Halfedge o = _mesh.opposite(h);
-    return _mesh.is_border(o) || piece(o) != piece(h);
-  }
-
-  // The piece's border halfedge that follows h: round h's end through the piece's faces.
-  Halfedge next(Halfedge h) const
-  {
-    Halfedge n = _mesh.next(h);
-    while (!bounds(n)) n = _mesh.next(_mesh.opposite(n));
-    return n;
-  }
-
-  const Mesh& _mesh;
-  const std::vector<std::size_t>& _label;
-};
-
-// The cut's borders as networks: edges between pieces, joined where they share an end.
-class Networks {
- public:
-  Networks(const Mesh& mesh, const Border& border) : _parent(mesh.number_of_vertices())
-  {
-    std::iota(_parent.begin(), _parent.end(), 0);
-    for (Mesh::Edge_index e : mesh.edges()) {
-      const Halfedge h = mesh.halfedge(e);
-      if (border.cut(h)) _parent[root(mesh.source(h))] = root(mesh.target(h));
-    }
-  }
-
-  std::size_t of(Vertex v) { return root(v); }
-
- private:
-  std::size_t root(std::size_t v)
-  {
-    while (_parent[v] != v) v = _parent[v] = _parent[_parent[v]];
-    return v;
-  }
-
-  std::vector<std::size_t> _parent;
-};
-
-double length(const Point3& a, const Point3& b)
-{
-  return std::sqrt(CGAL::squared_distance(a, b));
-}
-
-// The points of a closed polygon weighted by the length of the edges along them: a point that
-// stays put as the polygon is sampled more or less finely.
-Point3 weighted_centre(const std::vector<Point3>& polygon)
-{
-  Vector3 sum(0, 0, 0);
-  double total = 0;
-  for (std::size_t k = 0; k < polygon.size(); ++k) {
-    const Point3& a = polygon[k];
-    const Point3& b = polygon[(k + 1) % polygon.size()];
-    sum = sum + (CGAL::midpoint(a, b) - CGAL::ORIGIN) * length(a, b);
-    total += length(a, b);
-  }
-  if (!(total > 0)) return polygon.front();
-  return CGAL::ORIGIN + sum / total;
-}
-
-Cap reversed(Cap cap)
-{
-  for (CapTriangle& t : cap) std::swap(t[1], t[2]);
-  return cap;
-}
-
-// The polygon's edges (the last back to the first too when it is closed), each to a point inside,
-// when no spoke to its points leaves the solid. `on_surface(k)`: point k lies on the surface.
-template <class OnSurface>
-std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<Point3>& hub, const Inside& inside,
-                       OnSurface on_surface, bool closed)
-{
-  if (!hub) return std::nullopt;
-  for (std::size_t k = 0; k < polygon.size(); ++k) {
-    if (polygon[k] != *hub && !inside.clear(polygon[k], *hub, on_surface(k), false)) return std::nullopt;
-  }
-  Cap cap;
-  const std::size_t edges = closed ? polygon.size() : polygon.size() - 1;
-  for (std::size_t k = 0; k < edges; ++k) {
-    const Point3& a = polygon[k];
-    const Point3& b = polygon[(k + 1) % polygon.size()];
-    // A seam through the hub itself has nothing to close there.
-    if (a != *hub && b != *hub) cap.push_back({a, b, *hub});
-  }
-  return cap;
-}
-
-// Triangles over the polygon's own points, found by the hole filler's search of a Delaunay space
-// alone, running along the polygon; none when it finds none, or when they would leave the solid.
-std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside)
-{
-  std::vector<CGAL::Triple<int, int, int>> found;
-  try {
-    CGAL::Polygon_mesh_processing::triangulate_hole_polyline(
-        polygon, std::back_inserter(found),
-        CGAL::parameters::use_delaunay_triangulation(true).do_not_use_cubic_algorithm(true));
-  } catch (const CGAL::Failure_exception&) {
-    // Points in one plane or on one line leave the filler's space without volume.
-    return std::nullopt;
-  }
-  if (found.empty()) return std::nullopt;
-  const int n = static_cast<int>(polygon.size());
-  // The filler winds its triangles one way or the other.
-  bool along = false;
-  for (const auto& t : found) {
-    const int c[3] = {t.first, t.second, t.third};
-    for (int k = 0; k < 3; ++k) along = along || c[(k + 1) % 3] == (c[k] + 1) % n;
-  }
-  Cap cap;
-  for (const auto& t : found) {
-    cap.push_back({polygon[t.first], polygon[along ? t.second : t.third], polygon[along ? t.third : t.second]});
-  }
-  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
-  for (std::size_t k = 0; k < cap.size(); k += step) {
-    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return std::nullopt;
-  }
-  return cap;
-}
-
-// The loop's points in the order a cap runs round it: against the piece's surface.
-std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
-{
-  std::vector<Point3> polygon;
-  for (auto h = loop.rbegin(); h != loop.rend(); ++h) polygon.push_back(mesh.point(mesh.target(*h)));
-  return polygon;
-}
-
-// A loop closed on its own: by a fan from its own centre, or over its own points, or not at all.
-Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
-{
-  const std::vector<Point3> polygon = cap_polygon(mesh, loop);
-  const auto surface_point = [](std::size_t) { return true; };
-  if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
-  return cap_over_points(polygon, inside).value_or(Cap());
-}
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
 // of the piece along it, in the loop's order.
 struct Chain {
   std::size_t loop;
   std::vector<Halfedge> edges;
-  Vertex from, to;     // its junctions
-  std::size_t key;     // its lowest edge: the same from both sides
+  Vertex from, to;  // its junctions
+  std::size_t key;  // its lowest edge: the same from both sides
 };
 
 // The loops of the pieces that one network of the cut's borders bounds, closed together.
@@ -618,9 +306,8 @@ class Network {
     for (const Chain& chain : all) {
       if (chain.from == chain.to || !caps[chain.loop]) continue;
       std::vector<const Chain*>& chains = open[piece_of(chain)];
-      const auto back = std::find_if(chains.begin(), chains.end(), [&chain](const Chain* c) {
-        return c->from == chain.to && c->to == chain.from;
-      });
+      const auto back = std::find_if(chains.begin(), chains.end(),
+                                     [&chain](const Chain* c) { return c->from == chain.to && c->to == chain.from; });
       if (back != chains.end()) {
         chains.erase(back);
       } else {
@@ -663,11 +350,13 @@ class Network {
   std::optional<Cap> core(std::size_t piece, const std::vector<std::vector<Point3>>& lines) const
   {
     std::vector<Point3> round;
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) round.insert(round.end(), line->begin(), line->end() - 1);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+      round.insert(round.end(), line->begin(), line->end() - 1);
     for (const std::optional<Point3>& hub : {_hub, _inside.near(weighted_centre(round)), middle_of(piece)}) {
       Cap cap;
       for (const std::vector<Point3>& line : lines) {
-        std::optional<Cap> part = fan(line, hub, _inside, [](std::size_t) { return true; }, false);
+        std::optional<Cap> part = fan(
+            line, hub, _inside, [](std::size_t) { return true; }, false);
         if (!part) break;
         cap.insert(cap.end(), part->begin(), part->end());
         if (&line == &lines.back()) return cap;
@@ -709,7 +398,7 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
-  double _step = 0;  // the mean length of the border's edges
+  double _step = 0;            // the mean length of the border's edges
   std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
 };
 

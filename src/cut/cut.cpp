@@ -1,5 +1,6 @@
-// Cutting the model's first mesh into pieces: the surface, the library's segments by shape
-// diameter, as many pieces as the level asks for, smoother borders, and a scene of the pieces.
+// The cut's recipe: each step in its own file, run in order.
+
+#include "cut/cut.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,8 +45,7 @@ std::vector<std::size_t> segments_through_copy(Mesh& mesh, const FaceGraph& grap
   return label;
 }
 
-std::vector<std::size_t> library_segments(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target,
-                                          Mesh& copy)
+std::vector<std::size_t> library_segments(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target, Mesh& copy)
 {
   if (mesh.number_of_faces() > PROXY_ABOVE_FACES) return segments_through_copy(mesh, graph, level, target, copy);
   return segment_by_shape(mesh, level, target, Smoothing::OWN_THEN_FINER, times);

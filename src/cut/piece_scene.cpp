@@ -8,6 +8,8 @@
 
 #include <assimp/material.h>
 
+#include "util/scene_graph.h"
+
 namespace Cut {
 
 namespace {
@@ -139,18 +141,16 @@ void add_cut_face_material(aiScene* scene, const aiScene* source_scene, const ai
 // the first node that draws it, that node's own included; the identity when no node draws it.
 aiMatrix4x4 placement_of(const aiScene* scene, const aiMesh* mesh)
 {
-  std::vector<std::pair<const aiNode*, aiMatrix4x4>> todo{{scene->mRootNode, aiMatrix4x4()}};
-  while (!todo.empty()) {
-    const auto [node, above] = todo.back();
-    todo.pop_back();
-    const aiMatrix4x4 placement = above * node->mTransformation;
+  aiMatrix4x4 placement;
+  Util::walk_nodes(scene, [&](const aiNode* node, const aiMatrix4x4& above) {
     for (unsigned int k = 0; k < node->mNumMeshes; ++k) {
-      if (scene->mMeshes[node->mMeshes[k]] == mesh) return placement;
+      if (scene->mMeshes[node->mMeshes[k]] != mesh) continue;
+      placement = above * node->mTransformation;
+      return false;
     }
-    // Children in reverse, so that they come off the stack in their order.
-    for (unsigned int c = node->mNumChildren; c-- > 0;) todo.push_back({node->mChildren[c], placement});
-  }
-  return aiMatrix4x4();
+    return true;
+  });
+  return placement;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <CGAL/AABB_tree.h>
 #include <meshoptimizer.h>
 
+#include "util/cores.h"
+
 namespace Cut {
 
 namespace {

@@ -10,6 +10,7 @@
 #include <CGAL/mesh_segmentation.h>
 
 #include "cut/timed.h"
+#include "util/cores.h"
 
 namespace Cut {
 

@@ -147,12 +147,3 @@ std::vector<std::size_t> source_labels(const aiMesh* source, const Surface& surf
 }
 
 }  // namespace Cut
-
-namespace Util {
-
-Mesh surface_of(const aiMesh* source)
-{
-  return Cut::build_surface(source).mesh;
-}
-
-}  // namespace Util

@@ -11,7 +11,8 @@
 #include <assimp/cimport.h>
 
 #include "fixtures.h"
-#include "util.h"
+#include "import/import.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -14,10 +14,18 @@
 
 #include <GL/freeglut.h>
 
-#include "draw.h"
+#include "cut/cut.h"
+#include "drawing/display.h"
+#include "drawing/meshes.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "pieces/pieces.h"
+#include "play/idle.h"
+#include "play/input.h"
+#include "play/picking.h"
+#include "shell/cut_session.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -9,9 +9,14 @@
 
 #include <assimp/material.h>
 
+#include "cut/cut.h"
+#include "drawing/display.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "play/picking.h"
+#include "play/rules.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 namespace {
 

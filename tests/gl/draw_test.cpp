@@ -7,9 +7,14 @@
 #include <GL/glu.h>
 #include <assimp/cimport.h>
 
+#include "drawing/display.h"
+#include "drawing/materials.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "import/import.h"
+#include "play/picking.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game.h"
+#include "drawing/display.h"
 #include "gl_window.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 Point2 project(const Point3& world)
 {

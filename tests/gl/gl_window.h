@@ -6,7 +6,7 @@
 
 #include <GL/gl.h>
 
-#include "util.h"
+#include "shell/state.h"
 
 // Window pixel (origin bottom-left) where a world point lands through the game's camera.
 Point2 project(const Point3& world);

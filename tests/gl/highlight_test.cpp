@@ -12,10 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "cut/cut.h"
+#include "drawing/display.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "play/idle.h"
+#include "play/input.h"
+#include "play/picking.h"
 #include "row_of_boxes.h"
+#include "shell/cut_session.h"
+#include "shell/state.h"
 
 namespace {
 

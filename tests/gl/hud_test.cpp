@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "drawing/display.h"
+#include "drawing/hud.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "play/picking.h"
+#include "play/rules.h"
 #include "row_of_boxes.h"
+#include "shell/state.h"
 
 namespace {
 

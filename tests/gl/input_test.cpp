@@ -12,10 +12,13 @@
 
 #include <GL/freeglut.h>
 
+#include "drawing/display.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "play/input.h"
+#include "play/rules.h"
 #include "row_of_boxes.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -148,8 +151,9 @@ TEST_F(Play, TwoSeparateShellsAreWonOnceEachIsJoined)
   // left box.
   aiNode* root = make_node("root", {});
   for (unsigned int k = 0; k < 4; ++k) add_child(root, make_node("box", {k}));
-  load(make_scene(root, {box_mesh({-4, -0.5f, -0.5f}, {-3, 0.5f, 0.5f}), box_mesh({-3, -0.5f, -0.5f}, {-2, 0.5f, 0.5f}),
-                         box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f})}));
+  load(make_scene(
+      root, {box_mesh({-4, -0.5f, -0.5f}, {-3, 0.5f, 0.5f}), box_mesh({-3, -0.5f, -0.5f}, {-2, 0.5f, 0.5f}),
+             box_mesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), box_mesh({0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f})}));
   ASSERT_EQ(joins_needed(), 2);
   press('e');
   ASSERT_EQ(grab, 3);

@@ -10,9 +10,10 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include "drawing/materials.h"
 #include "fixtures.h"
 #include "gl_window.h"
-#include "util.h"
+#include "import/import.h"
 
 namespace {
 

@@ -9,9 +9,12 @@
 
 #include <assimp/cimport.h>
 
+#include "cut/cut.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "import/import.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -20,8 +23,8 @@ std::string base64(const std::vector<unsigned char>& bytes)
   static const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (std::size_t k = 0; k < bytes.size(); k += 3) {
-    const unsigned int n = bytes[k] << 16 | (k + 1 < bytes.size() ? bytes[k + 1] << 8 : 0) |
-                           (k + 2 < bytes.size() ? bytes[k + 2] : 0);
+    const unsigned int n =
+        bytes[k] << 16 | (k + 1 < bytes.size() ? bytes[k + 1] << 8 : 0) | (k + 2 < bytes.size() ? bytes[k + 2] : 0);
     out += digits[n >> 18 & 63];
     out += digits[n >> 12 & 63];
     out += k + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
@@ -60,9 +63,13 @@ std::string turned_l_gltf()
         }
         // Wound outwards: counter-clockwise seen from the side the normal points to.
         if (side) {
-          indices.insert(indices.end(), {first, static_cast<unsigned short>(first + 1), static_cast<unsigned short>(first + 2), first, static_cast<unsigned short>(first + 2), static_cast<unsigned short>(first + 3)});
+          indices.insert(indices.end(),
+                         {first, static_cast<unsigned short>(first + 1), static_cast<unsigned short>(first + 2), first,
+                          static_cast<unsigned short>(first + 2), static_cast<unsigned short>(first + 3)});
         } else {
-          indices.insert(indices.end(), {first, static_cast<unsigned short>(first + 2), static_cast<unsigned short>(first + 1), first, static_cast<unsigned short>(first + 3), static_cast<unsigned short>(first + 2)});
+          indices.insert(indices.end(),
+                         {first, static_cast<unsigned short>(first + 2), static_cast<unsigned short>(first + 1), first,
+                          static_cast<unsigned short>(first + 3), static_cast<unsigned short>(first + 2)});
         }
       }
     }
@@ -77,17 +84,22 @@ std::string turned_l_gltf()
   return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
          "\"nodes\":[{\"mesh\":0,\"rotation\":[0.70710678,0,0,0.70710678]}],"
          "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1},\"indices\":2}]}],"
-         "\"buffers\":[{\"byteLength\":" + std::to_string(buffer.size()) +
-         ",\"uri\":\"data:application/octet-stream;base64," + base64(buffer) + "\"}],"
-         "\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" + std::to_string(bytes) +
-         "},{\"buffer\":0,\"byteOffset\":" + std::to_string(bytes) + ",\"byteLength\":" + std::to_string(bytes) +
-         "},{\"buffer\":0,\"byteOffset\":" + std::to_string(2 * bytes) + ",\"byteLength\":" +
-         std::to_string(indices.size() * 2) + "}],"
-         "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" + std::to_string(count) +
+         "\"buffers\":[{\"byteLength\":" +
+         std::to_string(buffer.size()) + ",\"uri\":\"data:application/octet-stream;base64," + base64(buffer) +
+         "\"}],"
+         "\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":" +
+         std::to_string(bytes) + "},{\"buffer\":0,\"byteOffset\":" + std::to_string(bytes) +
+         ",\"byteLength\":" + std::to_string(bytes) + "},{\"buffer\":0,\"byteOffset\":" + std::to_string(2 * bytes) +
+         ",\"byteLength\":" + std::to_string(indices.size() * 2) +
+         "}],"
+         "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" +
+         std::to_string(count) +
          ",\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[3,2,0.5]},"
-         "{\"bufferView\":1,\"componentType\":5126,\"count\":" + std::to_string(count) + ",\"type\":\"VEC3\"},"
-         "{\"bufferView\":2,\"componentType\":5123,\"count\":" + std::to_string(indices.size()) +
-         ",\"type\":\"SCALAR\"}]}";
+         "{\"bufferView\":1,\"componentType\":5126,\"count\":" +
+         std::to_string(count) +
+         ",\"type\":\"VEC3\"},"
+         "{\"bufferView\":2,\"componentType\":5123,\"count\":" +
+         std::to_string(indices.size()) + ",\"type\":\"SCALAR\"}]}";
 }
 
 // Which pixels the pieces of the scene cover, as the game shows it from the start.

@@ -7,9 +7,15 @@
 #include <GL/glu.h>
 #include <assimp/material.h>
 
+#include "drawing/display.h"
+#include "drawing/hud.h"
 #include "fixtures.h"
-#include "game.h"
 #include "gl_window.h"
+#include "play/input.h"
+#include "play/picking.h"
+#include "play/rules.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -7,8 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "drawing/display.h"
 #include "fixtures.h"
-#include "game.h"
+#include "play/input.h"
+#include "play/rules.h"
+#include "shell/startup.h"
+#include "shell/state.h"
 
 const int CX = 450, CY = 300;  // the window's centre
 

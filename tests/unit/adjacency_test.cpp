@@ -5,7 +5,9 @@
 #include <random>
 
 #include "fixtures.h"
-#include "game.h"
+#include "piece_contact.h"
+#include "play/rules.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ class Pieces : public ::testing::Test {
     build(nodes, meshes);
   }
 
-  bool pairwise(int i, int j) const { return pieces[i]->adjacent(*pieces[j]); }
+  bool pairwise(int i, int j) const { return pieces_touch(*pieces[i], *pieces[j]); }
 
   std::unique_ptr<aiScene> scene_;
 };
@@ -219,8 +221,8 @@ TEST_F(Pieces, JoinsWithinTheToleranceAndMissesJustBeyond)
     aiVector3D moved;  // the right box's offset
     bool joins;
   } cases[] = {
-      {"out, just inside", {0.09f, 0, 0}, true},     {"out, just beyond", {0.094f, 0, 0}, false},
-      {"in, just inside", {-0.11f, 0, 0}, true},     {"in, just beyond", {-0.115f, 0, 0}, false},
+      {"out, just inside", {0.09f, 0, 0}, true},      {"out, just beyond", {0.094f, 0, 0}, false},
+      {"in, just inside", {-0.11f, 0, 0}, true},      {"in, just beyond", {-0.115f, 0, 0}, false},
       {"sideways, just inside", {0, 0.31f, 0}, true}, {"sideways, just beyond", {0, 0.322f, 0}, false},
       {"up and out, inside", {0.03f, 0, 0.2f}, true}, {"up and out, beyond", {0.06f, 0, 0.3f}, false},
   };

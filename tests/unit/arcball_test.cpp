@@ -6,8 +6,8 @@
 
 #include "arcball/Arcball.h"
 #include "fixtures.h"
-#include "game.h"
-#include "util.h"
+#include "play/input.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "camera.h"
+#include "shell/state.h"
+#include "util/numbers.h"
 
 namespace {
 

@@ -13,11 +13,15 @@
 #include <assimp/cimport.h>
 
 #include "cut/caps.h"
+#include "cut/cut.h"
 #include "cut/piece_scene.h"
 #include "cut_outcome.h"
 #include "fixtures.h"
-#include "game.h"
+#include "import/import.h"
 #include "piece_shapes.h"
+#include "play/rules.h"
+#include "shell/state.h"
+#include "surface.h"
 
 namespace {
 
@@ -100,7 +104,11 @@ TEST(Caps, PiecesThatMeetInPointsOfTheSurfaceStillFillTheSphere)
     std::size_t count;
   } cases[] = {
       // Three wedges of an orange meet at both poles, and inside along the axis between them.
-      {"three wedges", [](const aiVector3D& c) -> std::size_t { return std::fmod(std::atan2(c.y, c.x) + 2 * M_PI, 2 * M_PI) * 3 / (2 * M_PI); }, 3},
+      {"three wedges",
+       [](const aiVector3D& c) -> std::size_t {
+         return std::fmod(std::atan2(c.y, c.x) + 2 * M_PI, 2 * M_PI) * 3 / (2 * M_PI);
+       },
+       3},
       // Eight octants meet in threes at six points, and all together at the centre.
       {"eight octants", octant, 8},
       // A cap over three wedges of the rest: four pieces, three of which meet at each of three points.
@@ -125,7 +133,11 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
     std::function<aiMesh*()> mesh;
     std::vector<int> levels;
   } cases[] = {
-      {"a sphere", [] { return sphere(3, 1, {0, 0, 0}); }, {1, 4, 9}},
+      {"a sphere",
+       [] {
+         return sphere(3, 1, {0, 0, 0});
+       },
+       {1, 4, 9}},
       // Finer, some pieces span a quarter of the ring or more, and a point inside that sees
       // their whole core is wanting: they stay open.
       {"a torus", [] { return torus(40, 16); }, {0, 3}},
@@ -135,7 +147,8 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
     auto s = scene_of(c.mesh());
     for (int level : c.levels) {
       const CutScene result = cut(s.get(), level);
-      expect_solids_filling(result.get(), s->mMeshes[0], 0.05, std::string(c.what) + " at level " + std::to_string(level));
+      expect_solids_filling(result.get(), s->mMeshes[0], 0.05,
+                            std::string(c.what) + " at level " + std::to_string(level));
     }
   }
   const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
@@ -192,9 +205,7 @@ typedef std::pair<Position, Position> Edge;
 // The edges of the triangles that have a triangle on one side only, by their corners' positions.
 std::set<Edge> open_edges(const Util::LabelledTriangles& mesh, std::size_t piece, bool every_piece)
 {
-  const auto at = [&mesh](unsigned int c) {
-    return Position(mesh.corners[c].x, mesh.corners[c].y, mesh.corners[c].z);
-  };
+  const auto at = [&mesh](unsigned int c) { return Position(mesh.corners[c].x, mesh.corners[c].y, mesh.corners[c].z); };
   std::multiset<Edge> directed;
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
     if (!every_piece && mesh.piece[t] != piece) continue;

@@ -46,7 +46,8 @@ TEST(Controls, TheReadmesTableListsEveryControlAsTheGameDoes)
   std::vector<std::string> table;
   for (std::size_t k = 0; k < readme.size(); ++k) {
     if (readme[k] != "| Input | What it does |") continue;
-    for (std::size_t row = k + 2; row < readme.size() && readme[row].rfind("| ", 0) == 0; ++row) table.push_back(readme[row]);
+    for (std::size_t row = k + 2; row < readme.size() && readme[row].rfind("| ", 0) == 0; ++row)
+      table.push_back(readme[row]);
   }
   EXPECT_EQ(table, expected);
 }

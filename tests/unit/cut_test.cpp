@@ -14,13 +14,18 @@
 #include <assimp/cexport.h>
 #include <assimp/cimport.h>
 
+#include "cut/cut.h"
 #include "cut/face_graph.h"
+#include "cut/piece_scene.h"
 #include "cut/proxy.h"
 #include "cut/smooth_borders.h"
 #include "cut_outcome.h"
 #include "fixtures.h"
-#include "game.h"
+#include "import/import.h"
 #include "piece_shapes.h"
+#include "pieces/bounds.h"
+#include "shell/state.h"
+#include "surface.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "game.h"
+#include "play/idle.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "game.h"
+#include "pieces/bounds.h"
+#include "pieces/pieces.h"
+#include "shell/state.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <CGAL/mesh_segmentation.h>
 #include <assimp/cimport.h>
 
+#include "cut/segmentation.h"
 #include "fixtures.h"
-#include "util.h"
+#include "import/import.h"
+#include "surface.h"
 
 namespace {
 

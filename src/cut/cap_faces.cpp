@@ -1,0 +1,116 @@
+// Making the faces of caps.
+
+#include "cut/cap_faces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+
+namespace Cut {
+
+namespace {
+
+// Of a cap over a loop's own points, this many triangles at most are checked to lie inside.
+const std::size_t CHECKED_TRIANGLES = 64;
+
+}  // namespace
+
+double length(const Point3& a, const Point3& b)
+{
+  return std::sqrt(CGAL::squared_distance(a, b));
+}
+
+// The points of a closed polygon weighted by the length of the edges along them: a point that
+// stays put as the polygon is sampled more or less finely.
+Point3 weighted_centre(const std::vector<Point3>& polygon)
+{
+  Vector3 sum(0, 0, 0);
+  double total = 0;
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    const Point3& a = polygon[k];
+    const Point3& b = polygon[(k + 1) % polygon.size()];
+    sum = sum + (CGAL::midpoint(a, b) - CGAL::ORIGIN) * length(a, b);
+    total += length(a, b);
+  }
+  if (!(total > 0)) return polygon.front();
+  return CGAL::ORIGIN + sum / total;
+}
+
+Cap reversed(Cap cap)
+{
+  for (CapTriangle& t : cap) std::swap(t[1], t[2]);
+  return cap;
+}
+
+// The polygon's edges (the last back to the first too when it is closed), each to a point inside,
+// when no spoke to its points leaves the solid. `on_surface(k)`: point k lies on the surface.
+std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<Point3>& hub, const Inside& inside,
+                       const std::function<bool(std::size_t)>& on_surface, bool closed)
+{
+  if (!hub) return std::nullopt;
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    if (polygon[k] != *hub && !inside.clear(polygon[k], *hub, on_surface(k), false)) return std::nullopt;
+  }
+  Cap cap;
+  const std::size_t edges = closed ? polygon.size() : polygon.size() - 1;
+  for (std::size_t k = 0; k < edges; ++k) {
+    const Point3& a = polygon[k];
+    const Point3& b = polygon[(k + 1) % polygon.size()];
+    // A seam through the hub itself has nothing to close there.
+    if (a != *hub && b != *hub) cap.push_back({a, b, *hub});
+  }
+  return cap;
+}
+
+// Triangles over the polygon's own points, found by the hole filler's search of a Delaunay space
+// alone, running along the polygon; none when it finds none, or when they would leave the solid.
+std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside)
+{
+  std::vector<CGAL::Triple<int, int, int>> found;
+  try {
+    CGAL::Polygon_mesh_processing::triangulate_hole_polyline(
+        polygon, std::back_inserter(found),
+        CGAL::parameters::use_delaunay_triangulation(true).do_not_use_cubic_algorithm(true));
+  } catch (const CGAL::Failure_exception&) {
+    // Points in one plane or on one line leave the filler's space without volume.
+    return std::nullopt;
+  }
+  if (found.empty()) return std::nullopt;
+  const int n = static_cast<int>(polygon.size());
+  // The filler winds its triangles one way or the other.
+  bool along = false;
+  for (const auto& t : found) {
+    const int c[3] = {t.first, t.second, t.third};
+    for (int k = 0; k < 3; ++k) along = along || c[(k + 1) % 3] == (c[k] + 1) % n;
+  }
+  Cap cap;
+  for (const auto& t : found) {
+    cap.push_back({polygon[t.first], polygon[along ? t.second : t.third], polygon[along ? t.third : t.second]});
+  }
+  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
+  for (std::size_t k = 0; k < cap.size(); k += step) {
+    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return std::nullopt;
+  }
+  return cap;
+}
+
+// The loop's points in the order a cap runs round it: against the piece's surface.
+std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
+{
+  std::vector<Point3> polygon;
+  for (auto h = loop.rbegin(); h != loop.rend(); ++h) polygon.push_back(mesh.point(mesh.target(*h)));
+  return polygon;
+}
+
+// A loop closed on its own: by a fan from its own centre, or over its own points, or not at all.
+Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
+{
+  const std::vector<Point3> polygon = cap_polygon(mesh, loop);
+  const auto surface_point = [](std::size_t) { return true; };
+  if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
+  return cap_over_points(polygon, inside).value_or(Cap());
+}
+
+}  // namespace Cut

@@ -1,0 +1,37 @@
+#pragma once
+// The faces a cap is made of: fans from a point inside, triangles over a loop's own points, and the
+// loop closed on its own.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "cut/borders.h"
+#include "cut/inside.h"
+#include "cut/piece_scene.h"
+
+namespace Cut {
+
+typedef std::vector<CapTriangle> Cap;
+
+// The distance between two points.
+double length(const Point3& a, const Point3& b);
+// The points of a closed polygon weighted by the length of the edges along them: a point that
+// stays put as the polygon is sampled more or less finely.
+Point3 weighted_centre(const std::vector<Point3>& polygon);
+// The cap facing the other way: for the piece on the other side.
+Cap reversed(Cap cap);
+// The polygon's edges (the last back to the first too when it is closed), each to a point inside,
+// when no spoke to its points leaves the solid. `on_surface(k)`: point k lies on the surface.
+std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<Point3>& hub, const Inside& inside,
+                       const std::function<bool(std::size_t)>& on_surface, bool closed);
+// Triangles over the polygon's own points, found by the hole filler's search of a Delaunay space
+// alone, running along the polygon; none when it finds none, or when they would leave the solid.
+std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside);
+// The loop's points in the order a cap runs round it: against the piece's surface.
+std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop);
+// A loop closed on its own: by a fan from its own centre, or over its own points, or not at all.
+Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside);
+
+}  // namespace Cut

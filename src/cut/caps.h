@@ -1,0 +1,24 @@
+#pragma once
+// Closing the pieces where the cut opened them, so that each is a solid and not a shell.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "cut/inside.h"
+#include "cut/mesh.h"
+#include "cut/piece_scene.h"
+
+namespace Cut {
+
+// Per piece (`label`, per face of `surface`, numbered 0 to count - 1), the triangles that close it
+// along every loop of its border that the cut made, wound as the surface is so that they face out
+// of the piece. A loop with an edge of the surface's own border stays open. The loops that the cut's
+// borders join into one network share one point inside, to which every piece along them is closed:
+// two neighbours then share their cut face, and together they fill the model. A loop whose network
+// would reach out of the solid from that point gets a point of its own, or a cap over its own
+// points, or, where neither stays inside, no cap.
+std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
+                                                   std::size_t count, const Solid& solid);
+
+}  // namespace Cut

@@ -1,0 +1,113 @@
+// Telling inside from outside by rays cast against the surface's faces.
+
+#include "cut/inside.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace Cut {
+
+namespace {
+
+// A segment from the surface inwards is looked at from this share of its length off the surface:
+// at the surface itself it touches the surface's own faces.
+const double OFF_SURFACE = 1e-3;
+// A point this close to the surface, as a share of the solid's size, is on it, not inside.
+const double ON_SURFACE = 1e-6;
+// Directions of the rays whose crossings with the surface tell inside from outside; uneven, so
+// that no ray runs along an edge of a mesh built on a grid.
+const Vector3 RAYS[] = {{0.5773, 0.5774, 0.5775},
+                        {-0.6412, 0.2113, 0.7378},
+                        {0.1329, -0.9412, 0.3105},
+                        {-0.3001, -0.4003, -0.8655},
+                        {0.8271, -0.1172, -0.5496}};
+
+}  // namespace
+
+Inside::Inside(const Solid& solid) : _tree(faces(solid.mesh).first, faces(solid.mesh).second, solid.mesh)
+{
+  _tree.build();
+  _tree.accelerate_distance_queries();
+  const CGAL::Bbox_3 box = _tree.bbox();
+  const double size = std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
+                                CGAL::square(box.zmax() - box.zmin()));
+  _on_surface = ON_SURFACE * size;
+  _stray = solid.stray;
+}
+
+bool Inside::holds(const Point3& p) const
+{
+  if (_tree.empty() || _tree.squared_distance(p) <= _on_surface * _on_surface) return false;
+  int odd = 0;
+  for (const Vector3& direction : RAYS) odd += _tree.number_of_intersected_primitives(Kernel::Ray_3(p, direction)) % 2;
+  return 2 * odd > static_cast<int>(std::size(RAYS));
+}
+
+std::optional<Point3> Inside::near(const Point3& p) const
+{
+  if (holds(p)) return p;
+  std::optional<Point3> deepest;
+  double longest = 0;
+  for (const Vector3& direction : RAYS) {
+    for (const Vector3& d : {direction, -direction}) {
+      const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
+      for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
+        const Point3 middle = p + d * ((hits[k] + hits[k + 1]) / 2);
+        if (!holds(middle)) continue;
+        if (hits[k + 1] - hits[k] > longest) {
+          longest = hits[k + 1] - hits[k];
+          deepest = middle;
+        }
+        break;
+      }
+    }
+  }
+  return deepest;
+}
+
+std::optional<Point3> Inside::beneath(const Point3& p, const Vector3& normal) const
+{
+  if (!(normal.squared_length() > 0)) return std::nullopt;
+  for (const Vector3& d : {-normal, normal}) {
+    const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
+    for (std::size_t k = 0; k + 1 < hits.size(); ++k) {
+      const Point3 middle = p + d * ((hits[k] + hits[k + 1]) / 2);
+      if (holds(middle)) return middle;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
+{
+  const double length = std::sqrt(CGAL::squared_distance(a, b));
+  const double skipped = std::max(OFF_SURFACE, _stray / length);
+  const double from = a_on_surface ? skipped : 0, to = b_on_surface ? 1 - skipped : 1;
+  if (!(from < to)) return true;
+  return !_tree.do_intersect(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
+}
+
+std::vector<double> Inside::crossings(const Kernel::Ray_3& ray) const
+{
+  typedef std::optional<Tree::Intersection_and_primitive_id<Kernel::Ray_3>::Type> Crossing;
+  std::vector<Crossing> found;
+  _tree.all_intersections(ray, std::back_inserter(found));
+  const Vector3 d = ray.to_vector();
+  std::vector<double> along;
+  const auto add = [&](const Point3& q) { along.push_back((q - ray.source()) * d / d.squared_length()); };
+  for (const Crossing& c : found) {
+    if (!c) continue;
+    if (const Point3* q = boost::get<Point3>(&c->first)) {
+      add(*q);
+    } else if (const Kernel::Segment_3* s = boost::get<Kernel::Segment_3>(&c->first)) {
+      add(s->source());
+      add(s->target());
+    }
+  }
+  std::sort(along.begin(), along.end());
+  return along;
+}
+
+}  // namespace Cut

@@ -1,0 +1,55 @@
+#pragma once
+// Where the model's solid is: whether a point lies inside it, and whether a segment stays inside.
+
+#include <optional>
+#include <vector>
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+
+#include "cut/mesh.h"
+
+namespace Cut {
+
+// What the surface looks like from inside, for telling whether a cap stays within it: the
+// surface itself, or a simplified copy of a large one together with how far the copy may stray.
+struct Solid {
+  const Mesh& mesh;
+  double stray = 0;
+};
+
+// Tests against the solid's surface, by a tree of its faces.
+class Inside {
+ public:
+  explicit Inside(const Solid& solid);
+
+  // Inside the solid and off its surface: most rays from it cross the surface an odd number of
+  // times (an open surface lets some escape).
+  bool holds(const Point3& p) const;
+
+  // A point inside near p: p itself, or else the middle of the deepest stretch inside that a ray
+  // from p enters first, such as the middle of the slab under a flat face that p lies on.
+  std::optional<Point3> near(const Point3& p) const;
+
+  // The middle of the stretch inside the solid that begins at p, a point of its surface, along its
+  // normal one way or the other.
+  std::optional<Point3> beneath(const Point3& p, const Vector3& normal) const;
+
+  // The segment crosses no face of the solid; an end on the surface is looked at from a little
+  // off it.
+  bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
+
+ private:
+  typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
+  typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
+
+  // Where the ray crosses the surface, as multiples of its direction, nearest first.
+  std::vector<double> crossings(const Kernel::Ray_3& ray) const;
+
+  Tree _tree;
+  double _on_surface = 0;
+  double _stray = 0;
+};
+
+}  // namespace Cut

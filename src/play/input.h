@@ -1,0 +1,11 @@
+#pragma once
+// Keyboard and mouse: walking, looking, grabbing, turning, joining and solving.
+
+#include "util/geometry.h"
+
+void onKeyboard(unsigned char key, int x, int y);
+void onMouse(int button, int state, int x, int y);
+void onMotion(int x, int y);
+void onPassiveMouse(int x, int y);
+// Turns the held piece by the arcball's turn from window point `old` to `now`.
+void arcball_rotate(const Point2& old, const Point2& now);

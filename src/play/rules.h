@@ -1,0 +1,12 @@
+#pragma once
+// The rules of joining and winning: which pieces may join, how a join passes on neighbours, and
+// when the game is won.
+
+// Fills `adjacent` from `pieces` and counts the connected groups.
+void build_adjacent();
+// Q has absorbed P: Q inherits P's neighbours, P has none.
+void absorb_neighbours(int q, int p);
+// The game is won when every group has become one piece.
+bool all_joined();
+// Joins the game needs: pieces less the groups they form.
+int joins_needed();
