@@ -19,7 +19,7 @@ until grep -q "^Number of segments" "$work/out"; do
 done
 segmented=$(now_ms)
 sleep 3
-kill "$game"
+kill "$game" 2>/dev/null || { echo "the game ended on its own:" >&2; cat "$work/out" >&2; exit 1; }
 wait "$game" 2>/dev/null || true
 awk -v segmented="$segmented" '
   NR > 1 && $1 - previous > longest { longest = $1 - previous; at = previous }

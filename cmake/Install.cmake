@@ -19,16 +19,22 @@ set(MORVEL_INSTALLED_DATA @MORVEL_INSTALLED_DATA@)
 configure_file(doc/morvel.6.in ${CMAKE_BINARY_DIR}/generated/morvel.6.in @ONLY)
 install(CODE "
   set(MORVEL_INSTALLED_DATA \"\${CMAKE_INSTALL_PREFIX}/${MORVEL_DATA_DIR}\")
-  set(staged \"${CMAKE_BINARY_DIR}/staged\")
+  # A directory of this install's own: another user's, or another prefix's, never gets in the way.
+  string(RANDOM LENGTH 12 tag)
+  set(staged \"${CMAKE_BINARY_DIR}/install-\${tag}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/data/morvel.desktop.in\" \"\${staged}/morvel.desktop\" @ONLY)
   configure_file(\"${CMAKE_BINARY_DIR}/generated/morvel.6.in\" \"\${staged}/morvel.6\" @ONLY)
   file(COPY \"${PROJECT_SOURCE_DIR}/data/changelog\" DESTINATION \"\${staged}\")
-  execute_process(COMMAND gzip -9nf \"\${staged}/morvel.6\" \"\${staged}/changelog\")
+  execute_process(COMMAND gzip -9n \"\${staged}/morvel.6\" \"\${staged}/changelog\" RESULT_VARIABLE zipped)
+  if(NOT zipped EQUAL 0)
+    message(FATAL_ERROR \"gzip could not compress the manual page and the changelog\")
+  endif()
   file(INSTALL \"\${staged}/morvel.desktop\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/applications\")
   file(INSTALL \"\${staged}/morvel.6.gz\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\")
   file(INSTALL \"\${staged}/changelog.gz\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  file(REMOVE_RECURSE \"\${staged}\")
 ")
 
 set(CPACK_PACKAGE_NAME morvel)

@@ -10,7 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build/morvel assets/figure.obj 8 > "$work/out" 2>&1 &
 game=$!
-until grep -q "^Number of segments" "$work/out"; do sleep 0.05; done
+trap 'kill "$game" 2>/dev/null || true; rm -rf "$work"' EXIT
+until grep -q "^Number of segments" "$work/out"; do
+  kill -0 "$game" 2>/dev/null || { cat "$work/out" >&2; exit 1; }
+  sleep 0.05
+done
 window=$(xdotool search --sync --name '^Morvel Game$' | head -n 1)
 # A few steps to the right: the figure stands left of the crosshair and its highlight.
 xdotool mousemove --window "$window" 450 300

@@ -26,15 +26,22 @@ double length(const Point3& a, const Point3& b)
 // stays put as the polygon is sampled more or less finely.
 Point3 weighted_centre(const std::vector<Point3>& polygon)
 {
+  return weighted_centre(std::vector<std::vector<Point3>>{polygon});
+}
+
+Point3 weighted_centre(const std::vector<std::vector<Point3>>& polygons)
+{
   Vector3 sum(0, 0, 0);
   double total = 0;
-  for (std::size_t k = 0; k < polygon.size(); ++k) {
-    const Point3& a = polygon[k];
-    const Point3& b = polygon[(k + 1) % polygon.size()];
-    sum = sum + (CGAL::midpoint(a, b) - CGAL::ORIGIN) * length(a, b);
-    total += length(a, b);
+  for (const std::vector<Point3>& polygon : polygons) {
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+      const Point3& a = polygon[k];
+      const Point3& b = polygon[(k + 1) % polygon.size()];
+      sum = sum + (CGAL::midpoint(a, b) - CGAL::ORIGIN) * length(a, b);
+      total += length(a, b);
+    }
   }
-  if (!(total > 0)) return polygon.front();
+  if (!(total > 0)) return polygons.front().front();
   return CGAL::ORIGIN + sum / total;
 }
 

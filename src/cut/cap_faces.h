@@ -20,6 +20,8 @@ double length(const Point3& a, const Point3& b);
 // The points of a closed polygon weighted by the length of the edges along them: a point that
 // stays put as the polygon is sampled more or less finely.
 Point3 weighted_centre(const std::vector<Point3>& polygon);
+// The same over several polygons, each closed on itself.
+Point3 weighted_centre(const std::vector<std::vector<Point3>>& polygons);
 // The cap facing the other way: for the piece on the other side.
 Cap reversed(Cap cap);
 // The polygon's edges (the last back to the first too when it is closed), each to a point inside,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -42,15 +43,14 @@ class Network {
   {
     double total = 0;
     std::size_t edges = 0;
-    std::vector<Point3> all;
+    std::vector<std::vector<Point3>> polygons;
     for (const Loop& loop : loops) {
       for (Halfedge h : loop) total += length(point_from(h), point_to(h));
       edges += loop.size();
-      const std::vector<Point3> polygon = cap_polygon(mesh, loop);
-      all.insert(all.end(), polygon.begin(), polygon.end());
+      polygons.push_back(cap_polygon(mesh, loop));
     }
     _step = total / static_cast<double>(std::max<std::size_t>(edges, 1));
-    _hub = inside.near(weighted_centre(all));
+    _hub = inside.near(weighted_centre(polygons));
   }
 
   // Per loop, its cap: by chains and seams, or each loop alone.
@@ -222,13 +222,13 @@ class Network {
         return true;
       }
     }
-    std::vector<Point3> points;
-    for (const Chain* chain : chains) {
-      const std::vector<Point3> along = back_along(*chain);
-      points.insert(points.end(), along.begin(), along.end());
-    }
+    std::vector<std::vector<Point3>> along;
+    for (const Chain* chain : chains) along.push_back(back_along(*chain));
     const auto surface_point = [](std::size_t) { return true; };
-    for (const std::optional<Point3>& hub : {_inside.near(weighted_centre(points)), _hub}) {
+    const std::function<std::optional<Point3>()> hubs[] = {[&] { return _inside.near(weighted_centre(along)); },
+                                                            [this] { return _hub; }};
+    for (const auto& next_hub : hubs) {
+      const std::optional<Point3> hub = next_hub();
       if (!hub) continue;
       Faces found;
       for (const Chain* chain : chains) {
@@ -352,7 +352,12 @@ class Network {
     std::vector<Point3> round;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
       round.insert(round.end(), line->begin(), line->end() - 1);
-    for (const std::optional<Point3>& hub : {_hub, _inside.near(weighted_centre(round)), middle_of(piece)}) {
+    // Each point is looked for only when those before it would not do.
+    const std::function<std::optional<Point3>()> hubs[] = {
+        [this] { return _hub; }, [&] { return _inside.near(weighted_centre(round)); },
+        [&] { return middle_of(piece); }};
+    for (const auto& next_hub : hubs) {
+      const std::optional<Point3> hub = next_hub();
       Cap cap;
       for (const std::vector<Point3>& line : lines) {
         std::optional<Cap> part = fan(

@@ -77,6 +77,18 @@ Solid solid_of(const Mesh& surface, const Mesh& copy)
   return Solid{copy, mean_edge_length(copy)};
 }
 
+// The pieces' caps; where the geometry library gives up on them, the pieces stay open rather than
+// the cut failing.
+std::vector<std::vector<CapTriangle>> caps_or_none(const Mesh& surface, const std::vector<std::size_t>& label,
+                                                   std::size_t count, const Solid& solid)
+{
+  try {
+    return close_pieces(surface, label, count, solid);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // For meshes the surface cannot hold at all (identical faces stacked on each other): runs of
 // faces in their stored order.
 std::size_t split_in_order(std::vector<std::size_t>& face_segment, std::size_t target)
@@ -101,7 +113,7 @@ aiScene* cut_scene(const aiScene* scene, int level)
   if (count < 2 && source->mNumFaces >= 2) {
     count = split_in_order(face_segment, target);
   } else if (count >= 2) {
-    caps = timed(times.caps, [&] { return close_pieces(surface.mesh, label, count, solid_of(surface.mesh, copy)); });
+    caps = timed(times.caps, [&] { return caps_or_none(surface.mesh, label, count, solid_of(surface.mesh, copy)); });
   }
   count = std::max<std::size_t>(count, 1);
   caps.resize(count);

@@ -77,7 +77,7 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
   // The level's own smoothing falls by a tenth a level, to nothing from level 11 on, where the
   // library would give a thousand specks and the balancing would merge them one by one for
   // minutes: it stops at the finest one used.
-  const double own = std::max(1.1 - level * 0.1, FINE_SMOOTHING[0]);
+  const double own = std::max((11 - level) / 10.0, FINE_SMOOTHING[0]);
   if (smoothing == Smoothing::FINER_AT_ONCE) {
     // At the level's own smoothing of 0.2 and more the library sees most shapes as one segment.
     partition(FINE_SMOOTHING[0]);

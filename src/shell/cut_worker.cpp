@@ -35,21 +35,21 @@ void CutWorker::start(const aiScene* scene, int level)
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), CUT_NICENESS);
     // The pieces and how they touch are made here too: on a large model that takes the window
     // seconds.
-    _result = play_set(cut_or_say_why(scene, level));
+    _result = cut_or_say_why(scene, level);
     _done.store(true, std::memory_order_release);
   });
 }
 
-const aiScene* CutWorker::cut_or_say_why(const aiScene* scene, int level)
+PlaySet CutWorker::cut_or_say_why(const aiScene* scene, int level)
 {
   try {
-    return _cut(scene, level);
+    return play_set(_cut(scene, level));
   } catch (const char* message) {
     fprintf(stderr, "Cannot cut the model: %s\n", message);
   } catch (const std::exception& e) {
     fprintf(stderr, "Cannot cut the model: %s\n", e.what());
   }
-  return nullptr;
+  return PlaySet();
 }
 
 PlaySet CutWorker::collect()

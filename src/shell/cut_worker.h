@@ -33,8 +33,8 @@ class CutWorker {
   PlaySet collect();
 
  private:
-  // The cut scene, or null after printing why there is none.
-  const aiScene* cut_or_say_why(const aiScene* scene, int level);
+  // The cut scene with its pieces, or none after printing why.
+  PlaySet cut_or_say_why(const aiScene* scene, int level);
 
   Cut _cut;
   std::thread _thread;

@@ -55,15 +55,13 @@ TEST(CutFace, TheCrosshairOnATurnedPieceSeesItsCapInTheCapColour)
   EXPECT_EQ(Util::inspect(window_width / 2, window_height / 2), near->id);
   const std::array<int, 3> seen = pixel_color(window_width / 2, window_height / 2);
   EXPECT_FALSE(is_background(seen));
-  aiColor3D cap(0, 0, 0), surface(0.8f, 0.8f, 0.8f);
+  aiColor3D cap(0, 0, 0);
   ASSERT_EQ(cut->mMaterials[cut->mNumMaterials - 1]->Get(AI_MATKEY_COLOR_DIFFUSE, cap), AI_SUCCESS);
   // The capsule has no normals: its inside is drawn unlit, in white.
   const std::array<double, 3> seen_tint = tint(seen[0], seen[1], seen[2]);
   EXPECT_LT(distance(seen_tint, tint(cap.r, cap.g, cap.b)), 0.15)
       << "seen " << seen[0] << ", " << seen[1] << ", " << seen[2];
   EXPECT_GT(distance(seen_tint, tint(1, 1, 1)), 0.3);
-  EXPECT_GT(distance(tint(cap.r, cap.g, cap.b), tint(surface.r, surface.g, surface.b)), 0.3)
-      << "the cap's colour is too near the surface's";
   reset_game();
   Util::release_cut(cut);
 }

@@ -254,7 +254,12 @@ TEST_F(Highlight, DuringTheCutAPartWhoseIdTheStencilCannotHoldIsNeverNamedForAno
   status = CUTTING;
   draw_frame();
   // The nearest box is the 300th: its id does not fit a byte, and the 255th stands behind it.
-  EXPECT_TRUE(pointed == 0 || pointed == 300) << "the highlight names part " << pointed;
+  EXPECT_EQ(pointed, 0) << "the highlight names part " << pointed;
+  // With the boxes in front of the 255th out of the way, it is named.
+  for (std::size_t k = 255; k < pieces.size(); ++k) pieces[k]->offset = aiVector3D(0, 10, 0);
+  request_pick();
+  draw_frame();
+  EXPECT_EQ(pointed, 255);
   status = SOLVING;
 }
 

@@ -7,6 +7,7 @@ set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
 DESTDIR=$root cmake --install "$build" --prefix /usr > /dev/null
 source "$here/installed.sh"
 expect_files "$root"

@@ -79,7 +79,8 @@ TEST_F(SceneWalk, EmptyNodesDoNotCountTowardsTheLimit)
 
 TEST_F(SceneWalk, AChainOfNodesDeeperThanTheStackIsWalkedAndMeasured)
 {
-  // Deeper than a walk that recursed could go on the stack; a file can hold such a chain.
+  // Deeper than a walk that recursed could go on the stack. (The import library's own steps walk
+  // a file's graph by recursion too: this is the game's part.)
   aiNode* root = make_node("root", {});
   aiNode* parent = root;
   for (int k = 0; k < 150000; ++k) parent = add_child(parent, make_node("group", {}, translation(0.001f, 0, 0)));
