@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "cut/piece_scene.h"
+#include "util/groups.h"
 
 namespace Util {
 
@@ -44,24 +45,11 @@ void for_each_edge(const std::vector<EdgeSide>& sides, Visit visit)
   }
 }
 
-class Components {
- public:
-  explicit Components(std::size_t n) : _parent(n) { std::iota(_parent.begin(), _parent.end(), 0); }
-  std::size_t find(std::size_t x)
-  {
-    while (_parent[x] != x) x = _parent[x] = _parent[_parent[x]];
-    return x;
-  }
-  void join(std::size_t x, std::size_t y) { _parent[find(x)] = find(y); }
-
- private:
-  std::vector<std::size_t> _parent;
-};
 
 // Patches of triangles joined by edges, all of them or only within a piece.
-Components patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& sides, bool within_piece)
+Groups patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& sides, bool within_piece)
 {
-  Components components(mesh.triangles.size());
+  Groups components(mesh.triangles.size());
   for_each_edge(sides, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin + 1; k < end; ++k) {
       const std::size_t s = sides[begin].triangle, t = sides[k].triangle;
@@ -71,7 +59,7 @@ Components patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& s
   return components;
 }
 
-std::size_t count_roots(Components& components, std::size_t n)
+std::size_t count_roots(Groups& components, std::size_t n)
 {
   std::size_t roots = 0;
   for (std::size_t x = 0; x < n; ++x) roots += components.find(x) == x ? 1 : 0;
@@ -80,7 +68,7 @@ std::size_t count_roots(Components& components, std::size_t n)
 
 std::size_t pieces_in_patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& sides)
 {
-  Components components = patches(mesh, sides, true);
+  Groups components = patches(mesh, sides, true);
   std::map<std::size_t, std::vector<std::size_t>> roots;  // per piece
   for (std::size_t t = 0; t < mesh.triangles.size(); ++t) roots[mesh.piece[t]].push_back(components.find(t));
   std::size_t several = 0;
@@ -281,7 +269,7 @@ PieceShapes piece_shapes(const LabelledTriangles& mesh)
   }
   const std::vector<EdgeSide> sides = edge_sides(mesh);
   shapes.pieces_in_patches = pieces_in_patches(mesh, sides);
-  Components surfaces = patches(mesh, sides, false);
+  Groups surfaces = patches(mesh, sides, false);
   shapes.surfaces = count_roots(surfaces, mesh.triangles.size());
   return shapes;
 }

@@ -3,7 +3,6 @@
 #include "cut/borders.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace Cut {
 
@@ -56,19 +55,12 @@ Halfedge Border::next(Halfedge h) const
   return n;
 }
 
-Networks::Networks(const Mesh& mesh, const Border& border) : _parent(mesh.number_of_vertices())
+Networks::Networks(const Mesh& mesh, const Border& border) : _groups(mesh.number_of_vertices())
 {
-  std::iota(_parent.begin(), _parent.end(), 0);
   for (Mesh::Edge_index e : mesh.edges()) {
     const Halfedge h = mesh.halfedge(e);
-    if (border.cut(h)) _parent[root(mesh.source(h))] = root(mesh.target(h));
+    if (border.cut(h)) _groups.join(mesh.source(h), mesh.target(h));
   }
-}
-
-std::size_t Networks::root(std::size_t v)
-{
-  while (_parent[v] != v) v = _parent[v] = _parent[_parent[v]];
-  return v;
 }
 
 }  // namespace Cut

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cut/mesh.h"
+#include "util/groups.h"
 
 namespace Cut {
 
@@ -47,12 +48,10 @@ class Networks {
  public:
   Networks(const Mesh& mesh, const Border& border);
 
-  std::size_t of(Vertex v) { return root(v); }
+  std::size_t of(Vertex v) { return _groups.find(v); }
 
  private:
-  std::size_t root(std::size_t v);
-
-  std::vector<std::size_t> _parent;
+  Groups _groups;
 };
 
 }  // namespace Cut

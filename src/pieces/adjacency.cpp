@@ -11,6 +11,8 @@
 #include <CGAL/squared_distance_3.h>
 #include <assimp/cimport.h>
 
+#include "util/groups.h"
+
 namespace {
 
 typedef Kernel::Segment_3 Segment3;
@@ -296,30 +298,17 @@ void link_close_surfaces(const std::vector<PieceFace>& faces, double distance, M
   }
 }
 
-int find_root(std::vector<int>& parent, int i)
-{
-  while (parent[i] != i) i = parent[i] = parent[parent[i]];
-  return i;
-}
-
 int count_groups(const Matrix& adjacent)
 {
-  const int n = static_cast<int>(adjacent.size());
-  std::vector<int> parent(n);
-  std::iota(parent.begin(), parent.end(), 0);
-  int groups = n;
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < i; ++j) {
-      if (!adjacent[i][j]) continue;
-      const int a = find_root(parent, i);
-      const int b = find_root(parent, j);
-      if (a != b) {
-        parent[a] = b;
-        --groups;
-      }
+  const std::size_t n = adjacent.size();
+  Groups groups(n);
+  int count = static_cast<int>(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (adjacent[i][j] && groups.join(i, j)) --count;
     }
   }
-  return groups;
+  return count;
 }
 
 }  // namespace
