@@ -45,7 +45,6 @@ void for_each_edge(const std::vector<EdgeSide>& sides, Visit visit)
   }
 }
 
-
 // Patches of triangles joined by edges, all of them or only within a piece.
 Groups patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& sides, bool within_piece)
 {
