@@ -5,6 +5,7 @@
 #include <GL/freeglut.h>
 
 #include "drawing/hud.h"
+#include "play/camera.h"
 #include "play/picking.h"
 #include "shell/state.h"
 

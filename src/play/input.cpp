@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "drawing/hud.h"
+#include "play/camera.h"
 #include "play/picking.h"
 #include "play/rules.h"
 #include "shell/cut_session.h"

@@ -6,6 +6,7 @@
 
 #include "drawing/meshes.h"
 #include "pieces/bounds.h"
+#include "play/camera.h"
 
 std::vector<std::vector<bool>> adjacent;
 int start_time = 0;

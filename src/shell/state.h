@@ -8,9 +8,11 @@
 
 #include "arcball/Arcball.h"
 #include "pieces/model.h"
-#include "play/camera.h"
 #include "shell/cut_worker.h"
 #include "util/geometry.h"
+
+// Only the files that steer or read the camera need its class.
+class Camera;
 
 // CUTTING: the model is shown whole while the cut runs; the opening sequence follows.
 enum GameStatus { OBSERVING = 0, EXPLODING = 1, SOLVING = 2, SOLVED = 3, CUTTING = 4 };

@@ -20,6 +20,7 @@
 #include "fixtures.h"
 #include "gl_window.h"
 #include "pieces/pieces.h"
+#include "play/camera.h"
 #include "play/idle.h"
 #include "play/input.h"
 #include "play/picking.h"

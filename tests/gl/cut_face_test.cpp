@@ -13,6 +13,7 @@
 #include "drawing/display.h"
 #include "fixtures.h"
 #include "gl_window.h"
+#include "play/camera.h"
 #include "play/picking.h"
 #include "play/rules.h"
 #include "shell/startup.h"

@@ -14,6 +14,7 @@
 
 #include "drawing/display.h"
 #include "gl_window.h"
+#include "play/camera.h"
 #include "shell/startup.h"
 #include "shell/state.h"
 

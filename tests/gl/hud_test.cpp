@@ -13,6 +13,7 @@
 #include "drawing/hud.h"
 #include "fixtures.h"
 #include "gl_window.h"
+#include "play/camera.h"
 #include "play/picking.h"
 #include "play/rules.h"
 #include "row_of_boxes.h"

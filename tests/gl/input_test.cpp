@@ -15,6 +15,7 @@
 #include "drawing/display.h"
 #include "fixtures.h"
 #include "gl_window.h"
+#include "play/camera.h"
 #include "play/input.h"
 #include "play/rules.h"
 #include "row_of_boxes.h"

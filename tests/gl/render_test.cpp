@@ -11,6 +11,7 @@
 #include "drawing/hud.h"
 #include "fixtures.h"
 #include "gl_window.h"
+#include "play/camera.h"
 #include "play/input.h"
 #include "play/picking.h"
 #include "play/rules.h"

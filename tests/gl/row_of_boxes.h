@@ -9,6 +9,7 @@
 
 #include "drawing/display.h"
 #include "fixtures.h"
+#include "play/camera.h"
 #include "play/input.h"
 #include "play/rules.h"
 #include "shell/startup.h"

@@ -6,6 +6,7 @@
 
 #include "arcball/Arcball.h"
 #include "fixtures.h"
+#include "play/camera.h"
 #include "play/input.h"
 #include "shell/state.h"
 

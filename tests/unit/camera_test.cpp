@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "play/camera.h"
 #include "shell/state.h"
 #include "util/numbers.h"
 
