@@ -3,10 +3,9 @@
 // morvel_bench cut MODEL... to cut model files at every level from 0 to 20, or morvel_bench bare
 // MODEL to draw a model's pieces bare until ended (bench/frame_rate.sh compares it with the game),
 // or morvel_bench cutat MODEL LEVEL to cut one model at one level, or morvel_bench pieces MODEL
-// LEVEL OUT.obj to write a cut as an OBJ file with one colour per
-// piece (the game plays it as its pieces, without a level), to look at the pieces. The start-up
-// section
-// opens a window: run it on a display (scripts/with-xvfb.sh).
+// LEVEL OUT.obj to write a cut as an OBJ file with one colour per piece and its cut faces in the
+// caps' colour (the game plays it as its pieces, without a level), to look at the pieces. The
+// start-up section opens a window: run it on a display (scripts/with-xvfb.sh).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
