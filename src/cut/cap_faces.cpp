@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 
 namespace Cut {
@@ -75,10 +76,14 @@ std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<P
 // alone, running along the polygon; none when it finds none, or when they would leave the solid.
 std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside)
 {
+  // The filler's Delaunay space is searched by walking through it, and with inexact predicates
+  // that walk can go round in circles for ever: the same points, tested exactly.
+  std::vector<CGAL::Epick::Point_3> points;
+  for (const Point3& p : polygon) points.emplace_back(p.x(), p.y(), p.z());
   std::vector<CGAL::Triple<int, int, int>> found;
   try {
     CGAL::Polygon_mesh_processing::triangulate_hole_polyline(
-        polygon, std::back_inserter(found),
+        points, std::back_inserter(found),
         CGAL::parameters::use_delaunay_triangulation(true).do_not_use_cubic_algorithm(true));
   } catch (const CGAL::Failure_exception&) {
     // Points in one plane or on one line leave the filler's space without volume.
