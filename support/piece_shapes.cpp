@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <tuple>
 
 #include "cut/piece_scene.h"
@@ -48,28 +47,21 @@ void for_each_edge(const std::vector<EdgeSide>& sides, Visit visit)
 // Patches of triangles joined by edges, all of them or only within a piece.
 Groups patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& sides, bool within_piece)
 {
-  Groups components(mesh.triangles.size());
+  Groups groups(mesh.triangles.size());
   for_each_edge(sides, [&](std::size_t begin, std::size_t end) {
     for (std::size_t k = begin + 1; k < end; ++k) {
       const std::size_t s = sides[begin].triangle, t = sides[k].triangle;
-      if (!within_piece || mesh.piece[s] == mesh.piece[t]) components.join(s, t);
+      if (!within_piece || mesh.piece[s] == mesh.piece[t]) groups.join(s, t);
     }
   });
-  return components;
-}
-
-std::size_t count_roots(Groups& components, std::size_t n)
-{
-  std::size_t roots = 0;
-  for (std::size_t x = 0; x < n; ++x) roots += components.find(x) == x ? 1 : 0;
-  return roots;
+  return groups;
 }
 
 std::size_t pieces_in_patches(const LabelledTriangles& mesh, const std::vector<EdgeSide>& sides)
 {
-  Groups components = patches(mesh, sides, true);
+  Groups patched = patches(mesh, sides, true);
   std::map<std::size_t, std::vector<std::size_t>> roots;  // per piece
-  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) roots[mesh.piece[t]].push_back(components.find(t));
+  for (std::size_t t = 0; t < mesh.triangles.size(); ++t) roots[mesh.piece[t]].push_back(patched.find(t));
   std::size_t several = 0;
   for (auto& [piece, r] : roots) {
     std::sort(r.begin(), r.end());
@@ -268,8 +260,8 @@ PieceShapes piece_shapes(const LabelledTriangles& mesh)
   }
   const std::vector<EdgeSide> sides = edge_sides(mesh);
   shapes.pieces_in_patches = pieces_in_patches(mesh, sides);
-  Groups surfaces = patches(mesh, sides, false);
-  shapes.surfaces = count_roots(surfaces, mesh.triangles.size());
+  const Groups surfaces = patches(mesh, sides, false);
+  shapes.surfaces = surfaces.count();
   return shapes;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <numeric>
 #include <tuple>
 
 #include <CGAL/squared_distance_3.h>
@@ -302,13 +301,12 @@ int count_groups(const Matrix& adjacent)
 {
   const std::size_t n = adjacent.size();
   Groups groups(n);
-  int count = static_cast<int>(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (adjacent[i][j] && groups.join(i, j)) --count;
+      if (adjacent[i][j]) groups.join(i, j);
     }
   }
-  return count;
+  return static_cast<int>(groups.count());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 class Groups {
  public:
-  explicit Groups(std::size_t n) : _parent(n) { std::iota(_parent.begin(), _parent.end(), 0); }
+  explicit Groups(std::size_t n) : _parent(n), _count(n) { std::iota(_parent.begin(), _parent.end(), 0); }
 
   // The group's representative: the same for every member.
   std::size_t find(std::size_t x)
@@ -23,9 +23,14 @@ class Groups {
     y = find(y);
     if (x == y) return false;
     _parent[x] = y;
+    --_count;
     return true;
   }
 
+  // How many groups there are.
+  std::size_t count() const { return _count; }
+
  private:
   std::vector<std::size_t> _parent;
+  std::size_t _count;
 };
