@@ -307,8 +307,9 @@ TEST(Caps, PiecesAreMeasuredAndTouchByTheirSurfaceAlone)
   reset_game();
 }
 
-// A cut border of anchor_dense.off (Debian's libcgal-demo, CC0 1.0): with inexact predicates the
-// filler's walk through its Delaunay space went round for ever, and the cut never ended.
+// A cut border of anchor_dense.off (CGAL's demo data in Debian's libcgal-dev, CC0 1.0): with
+// inexact predicates the filler's walk through its Delaunay space went round for ever, and the cut
+// never ended.
 const double ANCHOR_BORDER[][3] = {{0.35857900977134705, -0.20000000298023224, 0.057062201201915741},
                                    {0.34532076120376587, -0.20000000298023224, 0.070320397615432739},
                                    {0.33206251263618469, -0.20000000298023224, 0.083578601479530334},
