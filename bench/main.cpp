@@ -255,9 +255,14 @@ void cut_section(const std::vector<std::string>& models)
     sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), Util::IMPORT_FLAGS); }});
   }
   for (const auto& [name, make] : sources) {
-    const Util::PieceShapes library = library_default_shapes(make()->mMeshes[0]);
-    printf("%-16s the library's own segmentation with its defaults: border %.2f over %zu chains\n", name.c_str(),
-           library.border_ratio(), library.chains);
+    const std::optional<Util::PieceShapes> library = library_default_shapes(make()->mMeshes[0]);
+    if (library) {
+      printf("%-16s the library's own segmentation with its defaults: border %.2f over %zu chains\n", name.c_str(),
+             library->border_ratio(), library->chains);
+    } else {
+      printf("%-16s the library's own segmentation with its defaults: none, its shape diameters are too few\n",
+             name.c_str());
+    }
     for (int level = 0; level <= 20; ++level) print_cut(name.c_str(), level, measure_cut(make, level));
   }
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "cut/segmentation.h"
 
@@ -14,6 +15,8 @@
 #include "surface.h"
 
 namespace {
+
+const std::size_t LIBRARY_DEFAULT_CLUSTERS = 5;
 
 template <class Work>
 double seconds(Work work)
@@ -48,12 +51,17 @@ void sdf_section()
   }
 }
 
-Util::PieceShapes library_default_shapes(const aiMesh* source)
+std::optional<Util::PieceShapes> library_default_shapes(const aiMesh* source)
 {
   Mesh mesh = Util::surface_of(source);
   auto sdf = mesh.add_property_map<Mesh::Face_index, double>("f:sdf", 0).first;
   auto segment = mesh.add_property_map<Mesh::Face_index, std::size_t>("f:segment", 0).first;
   CGAL::sdf_values(mesh, sdf);
+  std::vector<double> values;
+  for (Mesh::Face_index f : mesh.faces()) values.push_back(sdf[f]);
+  // A shape of one diameter all over, such as an ellipsoid, leaves the clustering nothing to
+  // start from, and it recurses until the stack runs out.
+  if (Cut::distinct_values(values) < LIBRARY_DEFAULT_CLUSTERS) return std::nullopt;
   CGAL::segmentation_from_sdf_values(mesh, sdf, segment);
   std::vector<std::size_t> label;
   for (Mesh::Face_index f : mesh.faces()) label.push_back(segment[f]);

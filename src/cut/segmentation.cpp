@@ -30,13 +30,6 @@ const std::size_t MAX_RAYS = 25;
 // sees as one segment is better split along the cheapest border.
 const double FINE_SMOOTHING[] = {0.1};
 
-std::size_t distinct_values(const std::vector<double>& values)
-{
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  return std::unique(sorted.begin(), sorted.end()) - sorted.begin();
-}
-
 bool has_inner_edge(const Mesh& mesh)
 {
   for (Mesh::Edge_index e : mesh.edges()) {
@@ -53,6 +46,12 @@ std::vector<std::size_t> labels_of(const Mesh& mesh, const SegmentMap& segment)
 }
 
 }  // namespace
+
+std::size_t distinct_values(std::vector<double> values)
+{
+  std::sort(values.begin(), values.end());
+  return std::unique(values.begin(), values.end()) - values.begin();
+}
 
 std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t target, Smoothing smoothing,
                                           Util::CutTimes& times)

@@ -14,6 +14,10 @@ namespace Cut {
 // finer of the two at once.
 enum class Smoothing { OWN_THEN_FINER, FINER_AT_ONCE };
 
+// How many different values there are: the library's clustering never returns when asked for
+// more clusters than that.
+std::size_t distinct_values(std::vector<double> values);
+
 // Per face of `mesh`, the library's segment at the smoothing chosen; every face in segment 0 when
 // the shape gives no usable diameters. Adds the time of the library's two steps to `times`.
 // Throws when the library refuses the mesh.
