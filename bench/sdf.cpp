@@ -59,8 +59,8 @@ std::optional<Util::PieceShapes> library_default_shapes(const aiMesh* source)
   CGAL::sdf_values(mesh, sdf);
   std::vector<double> values;
   for (Mesh::Face_index f : mesh.faces()) values.push_back(sdf[f]);
-  // A shape of one diameter all over, such as an ellipsoid, leaves the clustering nothing to
-  // start from, and it recurses until the stack runs out.
+  // Fewer distinct diameters than clusters (the flat ellipsoid ellipe0.003.off of CGAL's data) leave
+  // the clustering's start nothing to pick, and it recurses until the stack runs out.
   if (Cut::distinct_values(values) < LIBRARY_DEFAULT_CLUSTERS) return std::nullopt;
   CGAL::segmentation_from_sdf_values(mesh, sdf, segment);
   std::vector<std::size_t> label;

@@ -63,7 +63,6 @@ std::vector<std::size_t> segment_by_shape(Mesh& mesh, int level, std::size_t tar
   timed(times.sdf, [&] { Util::sdf_values_on_all_cores(mesh, sdf_map, CONE_ANGLE, rays); });
   std::vector<double> sdf;
   for (Face f : mesh.faces()) sdf.push_back(sdf_map[f]);
-  // The clustering never returns when asked for more clusters than there are distinct values.
   const std::size_t clusters = std::min(CLUSTERS, distinct_values(sdf));
   // Faces that share no edge leave the library's graph cut without edges, and it reads the first
   // of their weights all the same.

@@ -14,8 +14,8 @@ namespace Cut {
 // finer of the two at once.
 enum class Smoothing { OWN_THEN_FINER, FINER_AT_ONCE };
 
-// How many different values there are: the library's clustering never returns when asked for
-// more clusters than that.
+// How many different values there are: asked for more clusters than that, the library's
+// clustering cannot start, and recurses until the stack runs out.
 std::size_t distinct_values(std::vector<double> values);
 
 // Per face of `mesh`, the library's segment at the smoothing chosen; every face in segment 0 when

@@ -307,7 +307,7 @@ TEST(Caps, PiecesAreMeasuredAndTouchByTheirSurfaceAlone)
   reset_game();
 }
 
-// A cut border of anchor_dense.off (CGAL's demo data in Debian's libcgal-dev, CC0 1.0): with
+// A cut border of anchor_dense.off (CGAL's demo data in Debian's libcgal-demo, CC0 1.0): with
 // inexact predicates the filler's walk through its Delaunay space went round for ever, and the cut
 // never ended.
 const double ANCHOR_BORDER[][3] = {{0.35857900977134705, -0.20000000298023224, 0.057062201201915741},
