@@ -10,14 +10,9 @@ model=$1
 level=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+source bench/lib.sh
 start=$(now_ms)
-SWAP_LOG=$work/swaps LD_PRELOAD=build/bench/libswap_counter.so build/morvel "$model" "$level" > "$work/out" 2>&1 &
-game=$!
-until grep -q "^Number of segments" "$work/out"; do
-  kill -0 "$game" 2>/dev/null || { cat "$work/out"; exit 1; }
-  sleep 0.005
-done
+play_until_cut build/morvel "$model" "$level"
 segmented=$(now_ms)
 last_swap_in_cut=$(tail -n 1 "$work/swaps" 2>/dev/null || echo 0)
 peak=$(awk '/^VmHWM/ { printf "%.0f MB", $2 / 1024 }' "/proc/$game/status")

@@ -10,13 +10,8 @@ level=$2
 game_binary=${MORVEL:-build/morvel}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-SWAP_LOG=$work/swaps LD_PRELOAD=build/bench/libswap_counter.so "$game_binary" "$model" "$level" > "$work/out" 2>&1 &
-game=$!
-until grep -q "^Number of segments" "$work/out"; do
-  kill -0 "$game" 2>/dev/null || { cat "$work/out"; exit 1; }
-  sleep 0.005
-done
+source bench/lib.sh
+play_until_cut "$game_binary" "$model" "$level"
 segmented=$(now_ms)
 sleep 3
 kill "$game" 2>/dev/null || { echo "the game ended on its own:" >&2; cat "$work/out" >&2; exit 1; }
