@@ -370,9 +370,12 @@ int write_pieces(const std::string& model, int level, const std::string& path)
   std::ofstream materials(library);
   std::ofstream out(path);
   out << "mtllib " << library.substr(library.find_last_of('/') + 1) << '\n';
-  aiColor3D cap(0, 0, 0);
-  cut->mMaterials[cut->mNumMaterials - 1]->Get(AI_MATKEY_COLOR_DIFFUSE, cap);
-  materials << "newmtl cut\nKd " << cap.r << ' ' << cap.g << ' ' << cap.b << '\n';
+  aiColor3D cap(0, 0, 0), glow(0, 0, 0);
+  const aiMaterial* cut_face = cut->mMaterials[cut->mNumMaterials - 1];
+  cut_face->Get(AI_MATKEY_COLOR_DIFFUSE, cap);
+  cut_face->Get(AI_MATKEY_COLOR_EMISSIVE, glow);
+  materials << "newmtl cut\nKd " << cap.r << ' ' << cap.g << ' ' << cap.b << "\nKe " << glow.r << ' ' << glow.g << ' '
+            << glow.b << '\n';
   std::map<const aiVector3D*, unsigned int> written;
   unsigned int count = 0;
   const aiNode* root = cut->mRootNode;

@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include "drawing/floor.h"
 #include "drawing/hud.h"
 #include "play/camera.h"
 #include "play/picking.h"
@@ -137,6 +138,7 @@ void draw_frame()
     draw_pieces();
   }
   if (pick_pending) pick_at_crosshair();
+  draw_floor_and_shadow();
   draw_boxes();
   if (hud.preview && status != CUTTING) {
     glColor3f(1, 1, 1);

@@ -82,8 +82,8 @@ void draw_top_line()
   }
 }
 
-// The bottom row: the joins made against those needed on the right, a hint after a miss in the
-// middle.
+// The bottom row: the joins made against those needed on the right; over it, in the middle, a
+// hint after a miss, which may be as wide as the window.
 void draw_bottom_line()
 {
   const std::string progress = progress_text();
@@ -92,15 +92,18 @@ void draw_bottom_line()
   }
   if (!hud.hint.empty() && sys_time < hud.hint_until) {
     glColor3f(1, 0.85f, 0.3f);
-    render_string(hud.hint.c_str(), static_cast<float>((window_width - text_width(hud.hint)) / 2), 6, 0);
+    render_string(hud.hint.c_str(), static_cast<float>((window_width - text_width(hud.hint)) / 2), 6 + LINE, 0);
   }
 }
 
-// The title, then each input and what it does.
+// The title, then each input and what it does, then what the floor and the hint tell.
 std::vector<std::string> help_lines()
 {
   std::vector<std::string> lines{"Controls"};
   for (const auto& control : CONTROLS) lines.push_back(std::string(control[0]) + ": " + control[1]);
+  lines.push_back("");
+  lines.push_back("The held piece's shadow on the floor shows how high and how far off it is.");
+  lines.push_back("After a miss, the bottom line says which way to move it to fit its neighbour.");
   return lines;
 }
 

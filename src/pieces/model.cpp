@@ -61,6 +61,7 @@ Model::Model(const aiScene* scene, const aiNode* node, aiMatrix4x4 transform, fl
       bound(0, 0, 0),
       rotation(Vector3(0, 0, 1), 0.0),
       id(0),
+      members(1),
       scale(scene_scale),
       _center(0, 0, 0),
       _box_min(0, 0, 0),
@@ -102,33 +103,36 @@ double Model::contact_distance() const
   return scale > 0 ? 0.001 / scale : 0;
 }
 
-void Model::centre_differences(const Model& target, aiVector3D* origin_diff, aiVector3D* now_diff) const
+bool Alignment::distance_fits() const
 {
-  const float s = scale;
-  *origin_diff = _center * s - target._center * s;
-  *now_diff = (offset + _center * s) - (target.offset + target._center * s);
+  return !(std::fabs(disp) > DISTANCE_TOLERANCE);
 }
 
-float Model::misplacement(const Model& target) const
+bool Alignment::direction_fits() const
 {
-  aiVector3D origin_diff, now_diff;
-  centre_differences(target, &origin_diff, &now_diff);
-  return (now_diff - origin_diff).Length();
+  return !(cos < DIRECTION_TOLERANCE);
+}
+
+Alignment Model::alignment(const Model& target) const
+{
+  const float s = scale;
+  Alignment a;
+  a.origin_diff = _center * s - target._center * s;
+  a.now_diff = (offset + _center * s) - (target.offset + target._center * s);
+  a.disp = a.origin_diff.SquareLength() - a.now_diff.SquareLength();
+  const float dot = a.origin_diff * a.now_diff;
+  const float lengths = a.origin_diff.Length() * a.now_diff.Length();
+  a.cos = static_cast<double>(dot) / static_cast<double>(lengths);
+  return a;
 }
 
 bool Model::mergable(const Model& target) const
 {
-  aiVector3D origin_diff, now_diff;
-  centre_differences(target, &origin_diff, &now_diff);
-  const double disp = origin_diff.SquareLength() - now_diff.SquareLength();
-  printf("disp=%.2lf\n", disp);
-  if (std::fabs(disp) > 0.1) return false;
-  const float dot = origin_diff * now_diff;
-  const float lengths = origin_diff.Length() * now_diff.Length();
-  const double cos = static_cast<double>(dot) / static_cast<double>(lengths);
-  printf("cos=%.2lf\n", cos);
-  // Coinciding centres give NaN, which fails the comparison and so counts as aligned.
-  return !(cos < 0.5);
+  const Alignment a = alignment(target);
+  printf("disp=%.2lf\n", a.disp);
+  if (!a.distance_fits()) return false;
+  printf("cos=%.2lf\n", a.cos);
+  return a.direction_fits();
 }
 
 void Model::merge(Model& target)
@@ -142,6 +146,8 @@ void Model::merge(Model& target)
   }
   std::stable_sort(_parts.begin(), _parts.end(), [](const Part& a, const Part& b) { return a.order < b.order; });
   target._parts.clear();
+  members += target.members;
+  target.members = 0;
   const aiVector3D old_center = _center;
   _box_max = aiVector3D(std::max(_box_max.x, target._box_max.x), std::max(_box_max.y, target._box_max.y),
                         std::max(_box_max.z, target._box_max.z));

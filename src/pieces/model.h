@@ -10,6 +10,24 @@
 // Piece ids are stored in an 8-bit stencil buffer, 0 meaning none.
 constexpr int MAX_PIECES = 255;
 
+// How two pieces' centres stand against how they stand in the assembled model, in world units:
+// what the join tests.
+struct Alignment {
+  aiVector3D origin_diff;  // this centre less the target's, in the assembled model
+  aiVector3D now_diff;     // the same, as the two stand now
+  double disp;             // squared length of origin_diff less that of now_diff
+  double cos;              // cosine of the angle between the two; NaN when either is zero
+
+  // The distance fits when the squared distances differ by at most this.
+  static constexpr double DISTANCE_TOLERANCE = 0.1;
+  // The direction fits within 60 degrees.
+  static constexpr double DIRECTION_TOLERANCE = 0.5;
+  bool distance_fits() const;
+  // Coinciding centres give a NaN cosine, which counts as fitting.
+  bool direction_fits() const;
+  bool fits() const { return distance_fits() && direction_fits(); }
+};
+
 class Model {
  public:
   // `transform` is the product of the node's ancestors' transformations, root first.
@@ -33,6 +51,7 @@ class Model {
   Point3 center() const;
 
   int id;        // 1 + index in `pieces`; the stencil value
+  int members;   // pieces of the cut or parts of the model this piece has been built from
   float scale;   // world units per scene unit, shared by every piece of a scene
   float radius;  // largest side of the own box in world units
   bool selected;
@@ -51,9 +70,7 @@ class Model {
   // True when the centres stand, within tolerance, as in the assembled model. Prints
   // "disp=" and, when the distance matches, "cos=".
   bool mergable(const Model& target) const;
-  // How far, in world units, this piece's centre stands from where it stands beside the target
-  // in the assembled model: the distance between the two centre differences mergable compares.
-  float misplacement(const Model& target) const;
+  Alignment alignment(const Model& target) const;
   // Takes over the target's meshes and box; the target is left holding no mesh. The piece stays
   // where it is drawn, although its box, and so the point it turns about, grows.
   void merge(Model& target);
@@ -69,7 +86,6 @@ class Model {
   void draw_wire_box() const;
   void turn_about_center() const;
   void draw_mesh(const Part& part) const;
-  void centre_differences(const Model& target, aiVector3D* origin_diff, aiVector3D* now_diff) const;
 
   aiVector3D _center, _box_min, _box_max;  // own box in scene coordinates
   const aiScene* _scene;                   // not owned

@@ -45,14 +45,19 @@ void Camera::init_angle()
 
 aiVector3D Camera::on_keyboard(int key)
 {
+  return walk(key, _speed);
+}
+
+aiVector3D Camera::walk(int key, float distance)
+{
   const aiVector3D old = _position;
   switch (key) {
-    case 'w': _position += _target_direction * _speed; break;
-    case 's': _position -= _target_direction * _speed; break;
-    case 'a': _position += Util::cross(_up_direction, _target_direction) * _speed; break;
-    case 'd': _position += Util::cross(_target_direction, _up_direction) * _speed; break;
-    case 'r': _position += aiVector3D(0, 1, 0) * _speed; break;
-    case 'f': _position -= aiVector3D(0, 1, 0) * _speed; break;
+    case 'w': _position += _target_direction * distance; break;
+    case 's': _position -= _target_direction * distance; break;
+    case 'a': _position += Util::cross(_up_direction, _target_direction) * distance; break;
+    case 'd': _position += Util::cross(_target_direction, _up_direction) * distance; break;
+    case 'r': _position += aiVector3D(0, 1, 0) * distance; break;
+    case 'f': _position -= aiVector3D(0, 1, 0) * distance; break;
     default: break;
   }
   return _position - old;

@@ -19,6 +19,10 @@ class Camera {
   // One step for 'w', 's', 'a', 'd' along the view, or 'r' and 'f' up and down the world's y
   // axis; returns the displacement (zero for any other key).
   aiVector3D on_keyboard(int key);
+  // The same move by `distance` world units instead of one step.
+  aiVector3D walk(int key, float distance);
+  // World units of one step.
+  float step() const { return _speed; }
   // Mouse-look by the pointer's offset from the window centre, in pixels.
   void on_mouse(int delta_x, int delta_y);
   // Pans the eye across the view plane by the movement from `old` to `now`.

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "play/walking.h"
 #include "shell/cut_session.h"
 #include "shell/state.h"
 #include "util/numbers.h"
@@ -78,6 +79,7 @@ void pace_cut_frames()
 void idle()
 {
   measure_frame_rate();
+  keep_walking();
   if (status == CUTTING) {
     if (cut_worker.finished()) {
       finish_cut();

@@ -10,8 +10,10 @@
 
 #include "drawing/hud.h"
 #include "play/camera.h"
+#include "play/hint.h"
 #include "play/picking.h"
 #include "play/rules.h"
+#include "play/walking.h"
 #include "shell/cut_session.h"
 #include "shell/state.h"
 #include "util/numbers.h"
@@ -27,12 +29,6 @@ void declare_won()
 {
   status = SOLVED;
   solved_time = sys_time;
-}
-
-void walk(unsigned char key)
-{
-  const aiVector3D d = camera.on_keyboard(key);
-  if (Model* held = piece_with_id(grab)) held->offset += d;
 }
 
 Point3 to_point(const aiVector3D& v)
@@ -61,21 +57,29 @@ void grab_piece_at_crosshair()
   arcball.setMode(0);
 }
 
-// In words a player understands: how far the piece stands from fitting the neighbour it comes
-// nearest to fitting. The model's size is 1 in world units.
+ViewAxes view_axes()
+{
+  const aiVector3D ahead = (camera.target() - camera.position()).Normalize();
+  const aiVector3D up = camera.up();
+  return {Util::cross(ahead, up).Normalize(), up, ahead};
+}
+
+// After a miss: the neighbour the piece came nearest to fitting, and which way to move it.
 void hint_after_miss(int h)
 {
   float nearest = -1;
+  Alignment best{};
   for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
     if (i == h || !adjacent[i][h]) continue;
-    const float off = pieces[h]->misplacement(*pieces[i]);
-    if (nearest < 0 || off < nearest) nearest = off;
+    const Alignment a = pieces[h]->alignment(*pieces[i]);
+    const float off = distance_to_fit(a);
+    if (nearest < 0 || off < nearest) {
+      nearest = off;
+      best = a;
+    }
   }
   if (nearest < 0) return;
-  const int percent = static_cast<int>(std::lround(100 * nearest));
-  char text[96];
-  snprintf(text, sizeof text, "Missed by %d %% of the model's size", percent);
-  hud.hint = text;
+  hud.hint = placement_hint(best, view_axes());
   hud.hint_until = sys_time + HINT_MS;
 }
 
@@ -97,10 +101,7 @@ void release_piece()
   for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
     if (i == h || !adjacent[i][h]) continue;
     if (pieces[h]->mergable(*pieces[i])) {
-      ++merged;
-      pieces[i]->merge(*pieces[h]);
-      absorb_neighbours(i, h);
-      flash(i);
+      flash(join(h, i));
       hud.hint.clear();
       if (status != SOLVED && all_joined()) declare_won();
       return;
@@ -129,11 +130,7 @@ bool first_adjacent_pair(int* first, int* second)
 void solve()
 {
   int i = 0, j = 0;
-  while (!all_joined() && first_adjacent_pair(&i, &j)) {
-    ++merged;
-    pieces[j]->merge(*pieces[i]);
-    absorb_neighbours(j, i);
-  }
+  while (!all_joined() && first_adjacent_pair(&i, &j)) join(i, j);
   declare_won();
 }
 
@@ -156,7 +153,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
     case 'a':
     case 'd':
     case 'r':
-    case 'f': walk(key); break;
+    case 'f': start_walking(key); break;
     case 'h': hud.help = !hud.help; break;
     case 'p': toggle_preview(); break;
     case 'q': quit_game(); break;
@@ -174,6 +171,11 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
       break;
     default: break;
   }
+}
+
+void onKeyboardUp(unsigned char key, int /*x*/, int /*y*/)
+{
+  if (walks(key)) stop_walking(key);
 }
 
 void onMouse(int button, int state, int x, int y)

@@ -4,6 +4,8 @@
 #include "util/geometry.h"
 
 void onKeyboard(unsigned char key, int x, int y);
+// The end of a walking key's hold.
+void onKeyboardUp(unsigned char key, int x, int y);
 void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 void onPassiveMouse(int x, int y);

@@ -26,6 +26,17 @@ void absorb_neighbours(int q, int p)
   }
 }
 
+int join(int moved, int stayed)
+{
+  const bool moved_keeps = pieces[moved]->members > pieces[stayed]->members;
+  const int keeper = moved_keeps ? moved : stayed;
+  const int joiner = moved_keeps ? stayed : moved;
+  ++merged;
+  pieces[keeper]->merge(*pieces[joiner]);
+  absorb_neighbours(keeper, joiner);
+  return keeper;
+}
+
 int joins_needed()
 {
   return static_cast<int>(pieces.size()) - piece_groups;

@@ -6,6 +6,10 @@
 void build_adjacent();
 // Q has absorbed P: Q inherits P's neighbours, P has none.
 void absorb_neighbours(int q, int p);
+// Joins two neighbouring pieces, counted in `merged`: the one built from more pieces keeps where
+// it stands and how it is turned, and on a tie the one that stayed; the other comes to it.
+// Returns the index of the piece that holds both.
+int join(int moved, int stayed);
 // The game is won when every group has become one piece.
 bool all_joined();
 // Joins the game needs: pieces less the groups they form.

@@ -40,6 +40,9 @@ void open_window(int* argc, char** argv)
   glutDisplayFunc(display);
   glutReshapeFunc(reshape);
   glutKeyboardFunc(onKeyboard);
+  // Held keys walk by the time they are held, so the system's repeats would only add to it.
+  glutIgnoreKeyRepeat(1);
+  glutKeyboardUpFunc(onKeyboardUp);
   glutPassiveMotionFunc(onPassiveMouse);
   glutMotionFunc(onMotion);
   glutMouseFunc(onMouse);

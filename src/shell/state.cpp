@@ -32,6 +32,8 @@ int pointed = 0;
 bool pick_pending = false;
 IdleState idle_state;
 HudState hud;
+FloorState floor_plane;
+std::vector<HeldKey> held_keys;
 CutWorker cut_worker;
 int cut_started = 0;
 int cut_target = 0;
@@ -84,6 +86,8 @@ void reset_game()
   scene = nullptr;
   idle_state = IdleState();
   hud = HudState();
+  floor_plane = FloorState();
+  held_keys.clear();
   pick_pending = false;
 }
 
@@ -99,4 +103,8 @@ void face_the_model(const aiScene* scene)
   Util::get_bounding_box(scene, &min, &max);
   const aiVector3D centre = (min + max) * (0.5f * Util::scene_scale(scene));
   camera = Camera(centre + aiVector3D(0, 0, 3), centre + aiVector3D(0, 0, -5), centre + aiVector3D(0, 1, 0), 0.1f);
+  floor_plane.laid = true;
+  // A hair below the lowest point, so that a piece resting there is not cut by the floor.
+  floor_plane.height = min.y * Util::scene_scale(scene) - 0.01f;
+  floor_plane.centre = aiVector3D(centre.x, floor_plane.height, centre.z);
 }

@@ -63,6 +63,24 @@ struct HudState {
   int flash_until = 0;
 };
 extern HudState hud;
+
+// The floor under the play area, laid under the model's lowest point as it stands assembled.
+// World units; written when the camera is set to face a new scene.
+struct FloorState {
+  bool laid = false;
+  float height = 0;   // y of the floor's plane
+  aiVector3D centre;  // the point of the floor under the model's centre
+};
+extern FloorState floor_plane;
+
+// A walking key held down: the elapsed ms when it went down and how far it has walked since,
+// in world units. Written by the keyboard callbacks and the idle step.
+struct HeldKey {
+  unsigned char key;
+  int down_at;
+  float walked;
+};
+extern std::vector<HeldKey> held_keys;
 const int HINT_MS = 3000;
 const int FLASH_MS = 500;
 
@@ -81,5 +99,6 @@ void clear_pieces();
 void reset_game();
 // Adds the scene's pieces to `pieces`.
 void load_model(const aiScene* scene);
-// Puts the camera 3 units in front of the scaled model's centre, looking at it along -z.
+// Puts the camera 3 units in front of the scaled model's centre, looking at it along -z, and
+// lays the floor under the model.
 void face_the_model(const aiScene* scene);

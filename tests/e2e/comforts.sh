@@ -21,9 +21,12 @@ preview=$(shot comforts_preview)
 [ "$(changed_pixels "$WORK/plain.png" "$preview" 150x150+742+28)" -gt 5000 ] || fail "p showed no model in the corner"
 
 # Grab the torso, carry it off to the right and let go: no join, a hint instead.
-key e d d d d d e
+key e d d d d d
+carried=$(shot comforts_carried)
+cp "$carried" "$WORK/carried.png"
+key e
 hint=$(shot comforts_hint)
-[ "$(model_pixels "$hint" 400x28+250+572)" -gt 100 ] || fail "no hint after a miss"
+[ "$(changed_pixels "$WORK/carried.png" "$hint" 700x28+100+548)" -gt 100 ] || fail "no hint after a miss"
 grep -q "^cos=1.00$" "$WORK/out" && fail "a piece carried away was joined"
 quit_game
 echo "PASS"

@@ -147,6 +147,8 @@ TEST(Buffers, FramesLookAsWhenEveryFaceWasDrawnOnItsOwn)
     ASSERT_NE(imported, nullptr) << c.what;
     scene = imported.get();
     face_the_model(scene);
+    // The old way draws the pieces alone.
+    floor_plane = FloorState();
     load_model(scene);
     draw_frame_without_boxes();
     const std::vector<GLubyte> buffered = middle_rows();
@@ -185,6 +187,7 @@ TEST(Buffers, PointsLinesColoursAndWireframesAsBefore)
   s->mMaterials[1]->AddProperty(&wireframe, 1, AI_MATKEY_ENABLE_WIREFRAME);
   scene = s.get();
   face_the_model(scene);
+  floor_plane = FloorState();
   load_model(scene);
   glColor3f(1, 1, 1);
   draw_frame();

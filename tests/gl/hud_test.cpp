@@ -76,7 +76,8 @@ class Hud : public RowOfBoxes {
     render_string(text.c_str(), static_cast<float>(window_width - width - 8), 6, 0);
     return drawn == progress_mask();
   }
-  int hint_pixels() { return drawn_in(250, 0, 650, 28); }
+  // The line over the bottom row, in the middle.
+  int hint_pixels() { return drawn_in(100, 24, 800, 50); }
   int preview_pixels()
   {
     return drawn_in(window_width - 160, window_height - 180, window_width - 8, window_height - 30);
@@ -141,7 +142,7 @@ TEST_F(Hud, AJoinFlashesTheAbsorbersOutline)
   EXPECT_EQ(yellow(), 0);
 }
 
-TEST_F(Hud, AMissShowsHowFarThePieceIsForThreeSeconds)
+TEST_F(Hud, AMissShowsWhichWayToMoveThePieceForThreeSeconds)
 {
   draw_frame();
   EXPECT_EQ(hint_pixels(), 0);
@@ -150,8 +151,9 @@ TEST_F(Hud, AMissShowsHowFarThePieceIsForThreeSeconds)
   for (int step = 0; step < 4; ++step) press('w');
   press('e');
   ASSERT_EQ(merged, 0);
-  // Four steps of 0.1 towards the camera, in a world where the model's size is 1.
-  EXPECT_EQ(hud.hint, "Missed by 40 % of the model's size");
+  // Carried four steps of 0.1 along the view, in a world where the model's size is 1: its
+  // centre stands 0.52 from either neighbour's, against 0.33 in the model.
+  EXPECT_EQ(hud.hint, "Missed: 19 % too far from its neighbour; move it towards you");
   draw_frame();
   EXPECT_GT(hint_pixels(), 50);
   sys_time += HINT_MS - 1;

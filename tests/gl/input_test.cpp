@@ -132,9 +132,9 @@ TEST_F(Play, SolveWhileHoldingAPieceAndTheWinKeepsItsTime)
   EXPECT_EQ(status, SOLVED);
   EXPECT_EQ(solved_time, 5000);
   EXPECT_EQ(merged, 2);
-  // middle absorbed left, then right absorbed middle: the held piece is empty now.
-  EXPECT_TRUE(pieces[2]->holds_mesh(0));
-  EXPECT_TRUE(pieces[2]->holds_mesh(1));
+  // The middle absorbed the left (a tie: the neighbour keeps its place), then, the larger,
+  // the right: the held piece holds the whole model, and has no neighbour left to try.
+  for (unsigned int mesh = 0; mesh < 3; ++mesh) EXPECT_TRUE(pieces[1]->holds_mesh(mesh)) << mesh;
   EXPECT_EQ(grab, 2);
   press('d');
   EXPECT_EQ(press('e'), "");

@@ -47,12 +47,13 @@ class RowOfBoxes : public ::testing::Test {
     build_adjacent();
   }
 
-  // A key press after a frame, as the game sees it; the alignment lines are swallowed.
+  // A tap of a key after a frame, as the game sees it; the alignment lines are swallowed.
   std::string press(unsigned char key)
   {
     draw_frame();
     ::testing::internal::CaptureStdout();
     onKeyboard(key, 0, 0);
+    onKeyboardUp(key, 0, 0);
     fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
   }

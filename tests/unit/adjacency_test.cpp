@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "piece_contact.h"
+#include "play/hint.h"
 #include "play/rules.h"
 #include "shell/state.h"
 
@@ -338,6 +339,124 @@ TEST_F(Pieces, AbsorberInheritsTheNeighbours)
     EXPECT_FALSE(adjacent[k][2]);
     EXPECT_FALSE(adjacent[k][k]);
   }
+}
+
+// The start-up view: looking along -z, x to the right, y up.
+const ViewAxes FRONT_VIEW{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+
+bool says_fits(const std::string& hint)
+{
+  return hint.rfind("It fits", 0) == 0;
+}
+
+// The row of two boxes of the test above, the right one dropped around its place: the hint's
+// words agree with the join's verdict, and point the way back.
+TEST_F(Pieces, TheHintAfterADropAgreesWithTheJoinAndPointsTheWay)
+{
+  struct Case {
+    const char* what;
+    aiVector3D moved;  // the right box's offset
+    const char* hint;
+  } cases[] = {
+      {"out, just inside", {0.09f, 0, 0}, "It fits here"},
+      {"out, just beyond", {0.094f, 0, 0}, "Missed: 9 % too far from its neighbour; move it left"},
+      {"in, just beyond", {-0.115f, 0, 0}, "Missed: 12 % too near its neighbour; move it right"},
+      {"above, inside", {0, 0.31f, 0}, "It fits here"},
+      {"above, beyond", {0, 0.4f, 0}, "Missed: 14 % too far from its neighbour; move it down"},
+      {"below, beyond", {0, -0.4f, 0}, "Missed: 14 % too far from its neighbour; move it up"},
+      {"towards the eye", {0, 0, 0.4f}, "Missed: 14 % too far from its neighbour; move it away from you"},
+      {"away from the eye", {0, 0, -0.4f}, "Missed: 14 % too far from its neighbour; move it towards you"},
+      {"on the far side", {-1, 0, 0}, "Missed: on the wrong side of its neighbour; move it right"},
+      {"far off, up and out", {0.6f, 0.2f, 0}, "Missed: 62 % too far from its neighbour; move it left and a little down"},
+      {"far off and wrong", {-1.5f, 0, 0}, "Missed: 50 % too far from its neighbour, on the wrong side; move it right"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    build_row(2);
+    pieces[1]->offset = c.moved;
+    bool mergable = false;
+    captured_alignment(*pieces[1], *pieces[0], &mergable);
+    const Alignment a = pieces[1]->alignment(*pieces[0]);
+    EXPECT_EQ(placement_hint(a, FRONT_VIEW), c.hint) << c.what;
+    EXPECT_EQ(says_fits(c.hint), mergable) << c.what;
+    EXPECT_EQ(distance_to_fit(a) == 0, mergable) << c.what;
+  }
+}
+
+// Drops all around the neighbour: the hint says it fits exactly when the join takes it, and no
+// drop that joins lies nearer a miss than the distance the hint's choice of neighbour goes by.
+TEST_F(Pieces, TheDistanceToFitIsNeverMoreThanTheNearestJoiningDrop)
+{
+  build_row(2);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> around(-0.8f, 0.8f);
+  std::vector<aiVector3D> joins, misses;
+  std::vector<float> distances;
+  for (int k = 0; k < 3000; ++k) {
+    const aiVector3D offset(around(random), around(random), around(random));
+    pieces[1]->offset = offset;
+    bool mergable = false;
+    captured_alignment(*pieces[1], *pieces[0], &mergable);
+    const Alignment a = pieces[1]->alignment(*pieces[0]);
+    ASSERT_EQ(says_fits(placement_hint(a, FRONT_VIEW)), mergable) << k;
+    if (mergable) {
+      joins.push_back(offset);
+    } else {
+      misses.push_back(offset);
+      distances.push_back(distance_to_fit(a));
+    }
+  }
+  ASSERT_GT(joins.size(), 100u);
+  ASSERT_GT(misses.size(), 100u);
+  for (std::size_t m = 0; m < misses.size(); ++m) {
+    EXPECT_GT(distances[m], 0) << m;
+    for (const aiVector3D& join : joins) ASSERT_GE((join - misses[m]).Length(), distances[m] - 1e-4f) << m;
+  }
+}
+
+// Where each corner of a piece is drawn, before and after a join, within a millionth of the model.
+void expect_drawn_alike(const std::vector<Point3>& before, const std::vector<Point3>& after)
+{
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_LT(std::sqrt(CGAL::squared_distance(before[k], after[k])), 1e-5);
+}
+
+TEST_F(Pieces, AGroupCarriedToASinglePieceKeepsItsPoseAndTheSingleComesToIt)
+{
+  build_row(3);  // 0-1-2
+  ASSERT_EQ(join(0, 1), 1);  // a tie: the one that stayed keeps its place
+  Model& group = *pieces[1];
+  EXPECT_EQ(group.members, 2);
+  // The group, turned and carried away, is let go where it fits beside the single box.
+  group.rotation = Rotation3(Vector3(0.2, 1, 0.4), 1.3);
+  group.offset = aiVector3D(0.3f, 0.1f, -0.2f);
+  const std::vector<aiVector3D> corners = {{0, 0, 0}, {1, 1, 1}, {2, 0, 1}};
+  std::vector<Point3> before;
+  for (const aiVector3D& v : corners) before.push_back(drawn_at(group, v));
+  const Rotation3 turn = group.rotation;
+  EXPECT_EQ(join(1, 2), 1);
+  EXPECT_EQ(group.members, 3);
+  EXPECT_TRUE(group.holds_mesh(2));
+  EXPECT_FALSE(pieces[2]->holds_any_mesh());
+  EXPECT_EQ(group.rotation.angle, turn.angle);
+  EXPECT_EQ(group.rotation.axis, turn.axis);
+  std::vector<Point3> after;
+  for (const aiVector3D& v : corners) after.push_back(drawn_at(group, v));
+  expect_drawn_alike(before, after);
+  EXPECT_EQ(merged, 2);
+  EXPECT_FALSE(adjacent[1][2]);
+}
+
+TEST_F(Pieces, ASinglePieceCarriedToAGroupTakesTheGroupsPose)
+{
+  build_row(3);
+  join(2, 1);
+  Model& group = *pieces[1];
+  group.rotation = Rotation3(Vector3(1, 0, 0), 0.7);
+  pieces[0]->rotation = Rotation3(Vector3(0, 0, 1), 2.0);
+  EXPECT_EQ(join(0, 1), 1);
+  EXPECT_EQ(group.rotation.angle, 0.7);
+  EXPECT_TRUE(group.holds_mesh(0));
 }
 
 }  // namespace
