@@ -3,7 +3,7 @@
 # triangles in a window of the same size, both counted from outside at every buffer swap. The
 # two run in turn, ROUNDS times, each for SECONDS after a second of warm-up, so that a busy machine
 # weighs on both alike; prints each round's frame time ratio, game over bare.
-# Usage: bench/frame_rate.sh MODEL [ROUNDS] [SECONDS]
+# Usage: [MORVEL=another build's binary] bench/frame_rate.sh MODEL [ROUNDS] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${DISPLAY:-}" ]; then exec scripts/with-xvfb.sh "$0" "$@"; fi
@@ -30,7 +30,7 @@ frames_a_second() {
 }
 
 for round in $(seq "$rounds"); do
-  game=$(frames_a_second build/morvel "$model")
+  game=$(frames_a_second "${MORVEL:-build/morvel}" "$model")
   bare=$(frames_a_second build/bench/morvel_bench bare "$model")
   awk -v r="$round" -v g="$game" -v b="$bare" \
     'BEGIN { printf "round %d: game %.1f frames/s, bare %.1f frames/s, frame time ratio %.2f\n", r, g, b, b / g }'

@@ -2,7 +2,8 @@
 // Usage: morvel_bench [startup|cut|sdf|adjacency|scale]... (all but scale by default), or
 // morvel_bench cut MODEL... to cut model files at every level from 0 to 20, or morvel_bench bare
 // MODEL to draw a model's pieces bare until ended (bench/frame_rate.sh compares it with the game),
-// or morvel_bench cutat MODEL LEVEL to cut one model at one level, or morvel_bench pieces MODEL
+// or morvel_bench frames MODEL N floor|nofloor to draw N frames of a model, with or without the
+// floor (bench/floor_cost.sh), or morvel_bench cutat MODEL LEVEL to cut one model at one level, or morvel_bench pieces MODEL
 // LEVEL OUT.obj to write a cut as an OBJ file with one colour per piece and its cut faces in the
 // caps' colour (the game plays it as its pieces, without a level), to look at the pieces. The
 // start-up section opens a window: run it on a display (scripts/with-xvfb.sh).
@@ -65,6 +66,33 @@ void open_window(int* argc, char** argv)
   set_fixed_gl_state();
 }
 
+double frame_seconds(int frames)
+{
+  return seconds([&] {
+           for (int i = 0; i < frames; ++i) draw_frame();
+           glFinish();
+         }) /
+         frames;
+}
+
+// Draws the model, played without a level, for a number of frames, with or without the floor and
+// a held piece's shadow: bench/floor_cost.sh counts what these frames cost under callgrind.
+void draw_frames(int* argc, char** argv, const std::string& model, int frames, bool with_floor)
+{
+  open_window(argc, argv);
+  const aiScene* imported = Util::loadasset(model.c_str());
+  if (!imported) exit(1);
+  scene = imported;
+  status = SOLVING;
+  face_the_model(imported);
+  load_model(imported);
+  floor_plane.laid = with_floor;
+  grab = 1;
+  pieces[0]->offset = aiVector3D(0, 0.3f, 0);
+  for (int i = 0; i < frames; ++i) draw_frame();
+  glFinish();
+}
+
 void startup_section(int* argc, char** argv)
 {
   open_window(argc, argv);
@@ -96,11 +124,7 @@ void startup_section(int* argc, char** argv)
     const int frames = drawn > 100000 ? 10 : 40;
     draw_frame();
     glFinish();
-    const double frame = seconds([&] {
-                           for (int i = 0; i < frames; ++i) draw_frame();
-                           glFinish();
-                         }) /
-                         frames;
+    const double frame = frame_seconds(frames);
     const double bare = bare_frame_seconds(frames);
     printf("%-12s %10u %10.1f %10.2f %10.1f %10.1f %8.2f\n", name.c_str(), drawn, import * 1e3, build * 1e3,
            frame * 1e3, bare * 1e3, frame / bare);
@@ -408,6 +432,10 @@ int main(int argc, char** argv)
   }
   if (sections.front() == "cut" && sections.size() > 1) {
     cut_section(std::vector<std::string>(sections.begin() + 1, sections.end()));
+    return 0;
+  }
+  if (sections.front() == "frames" && sections.size() == 4) {
+    draw_frames(&argc, argv, sections[1], std::atoi(sections[2].c_str()), sections[3] == "floor");
     return 0;
   }
   if (sections.front() == "bare" && sections.size() == 2) {

@@ -104,6 +104,7 @@ void draw_pieces()
 {
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   set_view();
+  draw_floor();
   for (const Model* piece : pieces) piece->render();
   still.kept = status == CUTTING && window_fits_a_texture();
   if (still.kept) {
@@ -138,7 +139,7 @@ void draw_frame()
     draw_pieces();
   }
   if (pick_pending) pick_at_crosshair();
-  draw_floor_and_shadow();
+  draw_held_shadow();
   draw_boxes();
   if (hud.preview && status != CUTTING) {
     glColor3f(1, 1, 1);

@@ -34,6 +34,19 @@ class Floor : public RowOfBoxes {
     return pixel_color(static_cast<int>(p.x()), static_cast<int>(p.y()));
   }
 
+  // Some pixel within two of where the world point lands is drawn: the grid's lines are one pixel
+  // wide.
+  bool drawn_around(const Point3& world)
+  {
+    const Point2 p = project(world);
+    for (int dx = -2; dx <= 2; ++dx) {
+      for (int dy = -2; dy <= 2; ++dy) {
+        if (!is_background(pixel_color(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy))) return true;
+      }
+    }
+    return false;
+  }
+
   int id_at(const Point3& world)
   {
     const Point2 p = project(world);
@@ -54,20 +67,20 @@ TEST_F(Floor, LiesUnderTheModelItsWholeLengthAndIsNeverPicked)
   const double lowest = -0.5 * pieces[0]->scale;
   EXPECT_LT(floor_plane.height, lowest);
   EXPECT_GT(floor_plane.height, lowest - 0.05);
-  // In front of each box, the floor is drawn, and names no piece.
+  // In front of each box, a line of the grid runs across, and names no piece.
   for (double x : {-0.33, 0.0, 0.33}) {
-    const Point3 p = on_floor(x, 0.35);
-    EXPECT_FALSE(is_background(colour_at(p))) << x;
+    const Point3 p = on_floor(x, 0.5);
+    EXPECT_TRUE(drawn_around(p)) << x;
     EXPECT_EQ(id_at(p), 0) << x;
   }
   // The boxes stand on it, drawn and picked as before.
   EXPECT_EQ(id_at(Point3(0.33, 0, 0.17)), 3);
   // Beyond four model sizes out it has faded into the background.
-  const Point3 far_out = on_floor(2.0, -3.6);
+  const Point3 far_out = on_floor(2.5, -3.5);
   const Point2 seen = project(far_out);
   ASSERT_TRUE(seen.x() > 0 && seen.x() < window_width && seen.y() > 0 && seen.y() < window_height);
-  EXPECT_TRUE(is_background(colour_at(far_out)));
-  EXPECT_FALSE(is_background(colour_at(on_floor(1.0, -1.8))));
+  EXPECT_FALSE(drawn_around(far_out));
+  EXPECT_TRUE(drawn_around(on_floor(1.0, -1.8)));
 }
 
 TEST_F(Floor, AHeldPiecesShadowLiesOnTheFloorStraightBelowIt)
@@ -75,19 +88,18 @@ TEST_F(Floor, AHeldPiecesShadowLiesOnTheFloorStraightBelowIt)
   Model& held = *pieces[2];
   held.offset = aiVector3D(0, 0.5f, 0);
   const Point3 c = held.center();
-  // Beside the line down to the shadow's middle, within the shadow.
+  // Beside the line down to the shadow's middle, within the shadow, between the grid's lines.
   const Point3 under = on_floor(c.x() + 0.03, c.z() + 0.03);
   draw_frame_without_boxes();
   const std::array<int, 3> bare = colour_at(under);
-  EXPECT_FALSE(is_background(bare));
   grab = held.id;
   held.selected = true;
   draw_frame();
   const std::array<int, 3> shaded = colour_at(under);
   EXPECT_LT(brightness(shaded), brightness(bare) - 30) << "no shadow under the held piece";
   EXPECT_EQ(id_at(under), 0);
-  // Away from below the piece, the floor is as it was.
-  const Point3 aside = on_floor(c.x() - 0.6, c.z() + 0.3);
+  // Away from below the piece, on a line of the grid, the floor is as it was.
+  const Point3 aside = on_floor(c.x() - 0.6, 0.5);
   grab = 0;
   held.selected = false;
   draw_frame_without_boxes();
@@ -107,7 +119,6 @@ TEST_F(Floor, APieceBelowTheFloorIsStillSeenAndPicked)
   sunk.offset = aiVector3D(100, 0, 0);
   draw_frame_without_boxes();
   const std::array<int, 3> floor_alone = colour_at(place);
-  EXPECT_FALSE(is_background(floor_alone));
   // Sunk below the floor, right there.
   sunk.offset = aiVector3D(0, -0.6f, 0);
   ASSERT_LT(sunk.center().y() + sunk.radius / 2, floor_plane.height);
