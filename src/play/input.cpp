@@ -178,6 +178,12 @@ void onKeyboardUp(unsigned char key, int /*x*/, int /*y*/)
   if (walks(key)) stop_walking(key);
 }
 
+// Where the keyboard follows the pointer, a key let go outside the window is never seen here.
+void onEntry(int state)
+{
+  if (state == GLUT_LEFT) stop_all_walking();
+}
+
 void onMouse(int button, int state, int x, int y)
 {
   if (!playing()) return;

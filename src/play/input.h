@@ -6,6 +6,8 @@
 void onKeyboard(unsigned char key, int x, int y);
 // The end of a walking key's hold.
 void onKeyboardUp(unsigned char key, int x, int y);
+// The pointer has entered or left the window.
+void onEntry(int state);
 void onMouse(int button, int state, int x, int y);
 void onMotion(int x, int y);
 void onPassiveMouse(int x, int y);

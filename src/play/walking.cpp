@@ -61,3 +61,8 @@ void stop_walking(unsigned char key)
   walk_up_to_now(*held);
   held_keys.erase(held);
 }
+
+void stop_all_walking()
+{
+  held_keys.clear();
+}

@@ -14,3 +14,5 @@ void start_walking(unsigned char key);
 void keep_walking();
 // The key came up: it walks up to now, then stops.
 void stop_walking(unsigned char key);
+// Every held key stops where it is: the keys' releases will go to another window.
+void stop_all_walking();

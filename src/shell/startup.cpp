@@ -43,6 +43,7 @@ void open_window(int* argc, char** argv)
   // Held keys walk by the time they are held, so the system's repeats would only add to it.
   glutIgnoreKeyRepeat(1);
   glutKeyboardUpFunc(onKeyboardUp);
+  glutEntryFunc(onEntry);
   glutPassiveMotionFunc(onPassiveMouse);
   glutMotionFunc(onMotion);
   glutMouseFunc(onMouse);

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/freeglut.h>
+
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "fixtures.h"
+#include "play/camera.h"
 #include "play/idle.h"
+#include "play/input.h"
 #include "shell/state.h"
 
 namespace {
@@ -128,6 +132,62 @@ TEST_F(Idle, FrameRateCountsStepsPerSecond)
   fake_now = 1000000 + 1002;
   idle();
   EXPECT_FLOAT_EQ(fps, 119.76048f);
+}
+
+// How far the camera has walked to the left since `from`.
+float walked_left(const aiVector3D& from)
+{
+  return from.x - camera.position().x;
+}
+
+TEST_F(Idle, AHeldKeyWalksSteadilyWhateverTheFrameRateAndATapOneStep)
+{
+  step_at(8000);
+  ASSERT_EQ(status, SOLVING);
+  camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+  camera.on_mouse(0, 0);
+  // Held for 0.5 s, then 1.5 s, once with a frame every 10 ms and once with one every 250 ms.
+  struct Case {
+    int held_ms, frame_ms;
+    float walked;
+  } cases[] = {{500, 10, 0.5f}, {500, 250, 0.5f}, {1500, 10, 1.5f}, {1500, 250, 1.5f}, {0, 10, 0.1f}, {50, 10, 0.1f}};
+  for (const Case& c : cases) {
+    const aiVector3D start = camera.position();
+    const int down = fake_now;
+    onKeyboard('a', 0, 0);
+    for (int t = c.frame_ms; t < c.held_ms; t += c.frame_ms) {
+      fake_now = down + t;
+      idle();
+    }
+    fake_now = down + c.held_ms;
+    onKeyboardUp('a', 0, 0);
+    EXPECT_NEAR(walked_left(start), c.walked, 1e-4) << c.held_ms << " ms, a frame every " << c.frame_ms << " ms";
+    // Let go, it walks no further.
+    fake_now += 1000;
+    idle();
+    EXPECT_NEAR(walked_left(start), c.walked, 1e-4);
+  }
+}
+
+TEST_F(Idle, AHeldKeyCarriesTheHeldPieceAndStopsWhenThePointerLeaves)
+{
+  step_at(8000);
+  camera = Camera(aiVector3D(0, 0, 3), aiVector3D(0, 0, -5), aiVector3D(0, 1, 0), 0.1f);
+  camera.on_mouse(0, 0);
+  grab = 2;
+  const aiVector3D carried = pieces[1]->offset;
+  const aiVector3D start = camera.position();
+  const int down = fake_now;
+  onKeyboard('r', 0, 0);
+  fake_now = down + 400;
+  idle();
+  EXPECT_NEAR(camera.position().y - start.y, 0.4f, 1e-4);
+  EXPECT_NEAR(pieces[1]->offset.y - carried.y, 0.4f, 1e-4);
+  // The key's release goes to whichever window the pointer has gone to.
+  onEntry(GLUT_LEFT);
+  fake_now = down + 2000;
+  idle();
+  EXPECT_NEAR(camera.position().y - start.y, 0.4f, 1e-4);
 }
 
 }  // namespace
