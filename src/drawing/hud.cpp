@@ -103,7 +103,8 @@ std::vector<std::string> help_lines()
   for (const auto& control : CONTROLS) lines.push_back(std::string(control[0]) + ": " + control[1]);
   lines.push_back("");
   lines.push_back("The held piece's shadow on the floor shows how high and how far off it is.");
-  lines.push_back("After a miss, the bottom line says which way to move it to fit its neighbour.");
+  lines.push_back("Its box turns green where letting it go would join it to a neighbour;");
+  lines.push_back("after a miss, a line at the bottom says how far and which way it fits.");
   return lines;
 }
 
@@ -149,6 +150,7 @@ struct BoxStyle {
 };
 const BoxStyle HIGHLIGHT_BOX{0.3f, 1, 1, 2};
 const BoxStyle HELD_BOX{1, 0.35f, 1, 3};
+const BoxStyle FITTING_BOX{0.3f, 1, 0.3f, 3};  // held where letting go would join it
 const BoxStyle FLASH_BOX{1, 0.9f, 0.2f, 3};
 
 void draw_box(const Model& piece, const BoxStyle& style)
@@ -160,6 +162,12 @@ void draw_box(const Model& piece, const BoxStyle& style)
   glColor3f(style.red, style.green, style.blue);
   piece.draw_outline();
   glLineWidth(1);
+}
+
+const BoxStyle& box_style(const Model& piece)
+{
+  if (piece.id != grab) return HIGHLIGHT_BOX;
+  return fits_a_neighbour(piece.id - 1) ? FITTING_BOX : HELD_BOX;
 }
 
 }  // namespace
@@ -186,7 +194,7 @@ void draw_boxes()
   glDepthFunc(GL_LEQUAL);
   for (const Model* piece : pieces) {
     // A piece that another has absorbed while held draws nothing, and neither does its box.
-    if (piece->selected && piece->holds_any_mesh()) draw_box(*piece, piece->id == grab ? HELD_BOX : HIGHLIGHT_BOX);
+    if (piece->selected && piece->holds_any_mesh()) draw_box(*piece, box_style(*piece));
   }
   const Model* flashing = piece_with_id(hud.flash + 1);
   if (flashing && sys_time < hud.flash_until) draw_box(*flashing, FLASH_BOX);

@@ -97,7 +97,8 @@ std::string placement_hint(const Alignment& a, const ViewAxes& view)
   if (a.fits()) return "It fits here";
   std::string text = "Missed: " + what_is_off(a);
   // Where it fits best: the neighbour's centre plus the difference the two had in the model.
-  const std::string way = way_words(a.origin_diff - a.now_diff, view);
-  if (!way.empty()) text += "; move it " + way;
+  const aiVector3D move = a.origin_diff - a.now_diff;
+  const std::string way = way_words(move, view);
+  if (!way.empty()) text += "; move it " + std::to_string(std::max(1, percent(move.Length()))) + " % " + way;
   return text;
 }

@@ -13,6 +13,7 @@ struct ViewAxes {
 
 // How far, in world units, the piece's centre must move before it fits: 0 when it fits.
 float distance_to_fit(const Alignment& a);
-// "It fits here" when the alignment fits; otherwise what is off, and the way to the place where
-// it fits best, for example "Missed: 12 % too far from its neighbour; move it left and a little up".
+// "It fits here" when the alignment fits; otherwise what is off, and how far and which way the
+// place where it fits best lies, for example
+// "Missed: 12 % too far from its neighbour; move it 15 % left and a little up".
 std::string placement_hint(const Alignment& a, const ViewAxes& view);

@@ -37,6 +37,14 @@ int join(int moved, int stayed)
   return keeper;
 }
 
+bool fits_a_neighbour(int h)
+{
+  for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+    if (i != h && adjacent[i][h] && pieces[h]->alignment(*pieces[i]).fits()) return true;
+  }
+  return false;
+}
+
 int joins_needed()
 {
   return static_cast<int>(pieces.size()) - piece_groups;

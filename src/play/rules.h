@@ -10,6 +10,8 @@ void absorb_neighbours(int q, int p);
 // it stands and how it is turned, and on a tie the one that stayed; the other comes to it.
 // Returns the index of the piece that holds both.
 int join(int moved, int stayed);
+// True when letting piece h go where it stands would join it to a neighbour.
+bool fits_a_neighbour(int h);
 // The game is won when every group has become one piece.
 bool all_joined();
 // Joins the game needs: pieces less the groups they form.

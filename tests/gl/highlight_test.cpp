@@ -143,6 +143,34 @@ TEST_F(Highlight, BoxesStandOutOnPiecesAndBackgroundAndTellHeldFromPointed)
   EXPECT_GE(colour_distance(held_box.brightest, flash), 120);
 }
 
+// Pixels of a colour within a few steps of it in every channel.
+int pixels_of(const std::vector<std::array<int, 3>>& frame, const std::array<int, 3>& colour)
+{
+  int count = 0;
+  for (const auto& c : frame) count += colour_distance(c, colour) <= 12 ? 1 : 0;
+  return count;
+}
+
+TEST_F(Highlight, TheHeldBoxTurnsGreenWhereLettingGoWouldJoin)
+{
+  const std::array<int, 3> green{77, 255, 77}, magenta{255, 89, 255};
+  load_row();
+  press('e');
+  ASSERT_EQ(grab, 2);
+  // Still in its place beside both neighbours.
+  draw_frame();
+  EXPECT_GT(pixels_of(frame_colours(), green), 100);
+  EXPECT_EQ(pixels_of(frame_colours(), magenta), 0);
+  // Carried up a box's height, out of reach of either.
+  pieces[1]->offset = aiVector3D(0, 0.6f, 0);
+  draw_frame();
+  EXPECT_EQ(pixels_of(frame_colours(), green), 0);
+  EXPECT_GT(pixels_of(frame_colours(), magenta), 100);
+  // Let go there, it joins nothing: the box told the truth.
+  EXPECT_EQ(press('e').find("cos=1"), std::string::npos);
+  EXPECT_EQ(merged, 0);
+}
+
 int fake_now = 0;
 int fake_clock()
 {

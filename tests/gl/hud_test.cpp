@@ -153,7 +153,7 @@ TEST_F(Hud, AMissShowsWhichWayToMoveThePieceForThreeSeconds)
   ASSERT_EQ(merged, 0);
   // Carried four steps of 0.1 along the view, in a world where the model's size is 1: its
   // centre stands 0.52 from either neighbour's, against 0.33 in the model.
-  EXPECT_EQ(hud.hint, "Missed: 19 % too far from its neighbour; move it towards you");
+  EXPECT_EQ(hud.hint, "Missed: 19 % too far from its neighbour; move it 40 % towards you");
   draw_frame();
   EXPECT_GT(hint_pixels(), 50);
   sys_time += HINT_MS - 1;

@@ -359,16 +359,16 @@ TEST_F(Pieces, TheHintAfterADropAgreesWithTheJoinAndPointsTheWay)
     const char* hint;
   } cases[] = {
       {"out, just inside", {0.09f, 0, 0}, "It fits here"},
-      {"out, just beyond", {0.094f, 0, 0}, "Missed: 9 % too far from its neighbour; move it left"},
-      {"in, just beyond", {-0.115f, 0, 0}, "Missed: 12 % too near its neighbour; move it right"},
+      {"out, just beyond", {0.094f, 0, 0}, "Missed: 9 % too far from its neighbour; move it 9 % left"},
+      {"in, just beyond", {-0.115f, 0, 0}, "Missed: 12 % too near its neighbour; move it 12 % right"},
       {"above, inside", {0, 0.31f, 0}, "It fits here"},
-      {"above, beyond", {0, 0.4f, 0}, "Missed: 14 % too far from its neighbour; move it down"},
-      {"below, beyond", {0, -0.4f, 0}, "Missed: 14 % too far from its neighbour; move it up"},
-      {"towards the eye", {0, 0, 0.4f}, "Missed: 14 % too far from its neighbour; move it away from you"},
-      {"away from the eye", {0, 0, -0.4f}, "Missed: 14 % too far from its neighbour; move it towards you"},
-      {"on the far side", {-1, 0, 0}, "Missed: on the wrong side of its neighbour; move it right"},
-      {"far off, up and out", {0.6f, 0.2f, 0}, "Missed: 62 % too far from its neighbour; move it left and a little down"},
-      {"far off and wrong", {-1.5f, 0, 0}, "Missed: 50 % too far from its neighbour, on the wrong side; move it right"},
+      {"above, beyond", {0, 0.4f, 0}, "Missed: 14 % too far from its neighbour; move it 40 % down"},
+      {"below, beyond", {0, -0.4f, 0}, "Missed: 14 % too far from its neighbour; move it 40 % up"},
+      {"towards the eye", {0, 0, 0.4f}, "Missed: 14 % too far from its neighbour; move it 40 % away from you"},
+      {"away from the eye", {0, 0, -0.4f}, "Missed: 14 % too far from its neighbour; move it 40 % towards you"},
+      {"on the far side", {-1, 0, 0}, "Missed: on the wrong side of its neighbour; move it 100 % right"},
+      {"far off, up and out", {0.6f, 0.2f, 0}, "Missed: 62 % too far from its neighbour; move it 63 % left and a little down"},
+      {"far off and wrong", {-1.5f, 0, 0}, "Missed: 50 % too far from its neighbour, on the wrong side; move it 150 % right"},
   };
   for (const Case& c : cases) {
     SetUp();
