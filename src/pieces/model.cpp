@@ -32,6 +32,11 @@ Vector3 to_vector(const aiVector3D& v)
   return Vector3(v.x, v.y, v.z);
 }
 
+aiVector3D to_ai(const Vector3& v)
+{
+  return aiVector3D(static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z()));
+}
+
 // v turned by r (Rodrigues' formula); an axis of length zero turns nothing.
 Vector3 turned(const Rotation3& r, const Vector3& v)
 {
@@ -117,7 +122,9 @@ Alignment Model::alignment(const Model& target) const
 {
   const float s = scale;
   Alignment a;
-  a.origin_diff = _center * s - target._center * s;
+  // The keeper draws the other's meshes turned with its own: the place of the other beside it
+  // turns with it.
+  a.origin_diff = to_ai(turned(keeper(target).rotation, to_vector(_center * s - target._center * s)));
   a.now_diff = (offset + _center * s) - (target.offset + target._center * s);
   a.disp = a.origin_diff.SquareLength() - a.now_diff.SquareLength();
   const float dot = a.origin_diff * a.now_diff;
@@ -159,8 +166,7 @@ void Model::merge(Model& target)
   // A vertex v is drawn at offset + scale (c + R (v - c)): moving the turning point c to the
   // new centre c' is made up for by scale (I - R)(c - c') on the offset.
   const Vector3 moved = to_vector(old_center - _center);
-  const Vector3 shift = (moved - turned(rotation, moved)) * scale;
-  offset += aiVector3D(static_cast<float>(shift.x()), static_cast<float>(shift.y()), static_cast<float>(shift.z()));
+  offset += to_ai((moved - turned(rotation, moved)) * scale);
 }
 
 void Model::render() const

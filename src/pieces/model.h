@@ -13,7 +13,9 @@ constexpr int MAX_PIECES = 255;
 // How two pieces' centres stand against how they stand in the assembled model, in world units:
 // what the join tests.
 struct Alignment {
-  aiVector3D origin_diff;  // this centre less the target's, in the assembled model
+  // This centre less the target's, in the assembled model, turned as the piece that would keep
+  // its pose in a join is turned: where this centre belongs beside the target's now.
+  aiVector3D origin_diff;
   aiVector3D now_diff;     // the same, as the two stand now
   double disp;             // squared length of origin_diff less that of now_diff
   double cos;              // cosine of the angle between the two; NaN when either is zero
@@ -67,8 +69,11 @@ class Model {
 
   // Scene units within which two surfaces touch: a thousandth of the model's size.
   double contact_distance() const;
-  // True when the centres stand, within tolerance, as in the assembled model. Prints
-  // "disp=" and, when the distance matches, "cos=".
+  // The piece that keeps where it stands and how it is turned when this one, carried, joins the
+  // target, which stayed: the one built from more pieces, and on a tie the target.
+  const Model& keeper(const Model& target) const { return members > target.members ? *this : target; }
+  // True when the centres stand, within tolerance, as in the assembled model turned as the keeper
+  // is. Prints "disp=" and, when the distance matches, "cos=".
   bool mergable(const Model& target) const;
   Alignment alignment(const Model& target) const;
   // Takes over the target's meshes and box; the target is left holding no mesh. The piece stays

@@ -28,7 +28,7 @@ void absorb_neighbours(int q, int p)
 
 int join(int moved, int stayed)
 {
-  const bool moved_keeps = pieces[moved]->members > pieces[stayed]->members;
+  const bool moved_keeps = &pieces[moved]->keeper(*pieces[stayed]) == pieces[moved];
   const int keeper = moved_keeps ? moved : stayed;
   const int joiner = moved_keeps ? stayed : moved;
   ++merged;

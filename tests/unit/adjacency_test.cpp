@@ -459,4 +459,25 @@ TEST_F(Pieces, ASinglePieceCarriedToAGroupTakesTheGroupsPose)
   EXPECT_TRUE(group.holds_mesh(0));
 }
 
+// The left box turned half round about z: its right-hand neighbour's place is on its left now.
+TEST_F(Pieces, APieceJoinsBesideItsNeighbourAsTheNeighbourIsTurnedAndStaysWhereItWasLetGo)
+{
+  build_row(2);
+  Model& turned = *pieces[0];
+  Model& carried = *pieces[1];
+  turned.rotation = Rotation3(Vector3(0, 0, 1), M_PI);
+  bool mergable = true;
+  // Where it stands in the unturned model: on the turned box's wrong side.
+  captured_alignment(carried, turned, &mergable);
+  EXPECT_FALSE(mergable);
+  // Beside the turned box's face that it touches in the model.
+  carried.offset = aiVector3D(-1, 0, 0);
+  const Point3 let_go = carried.center();
+  EXPECT_EQ(captured_alignment(carried, turned, &mergable), "disp=0.00\ncos=1.00\n");
+  EXPECT_TRUE(mergable);
+  EXPECT_EQ(placement_hint(carried.alignment(turned), FRONT_VIEW), "It fits here");
+  ASSERT_EQ(join(1, 0), 0);
+  expect_near(drawn_at(turned, aiVector3D(1.5f, 0.5f, 0.5f)), let_go);
+}
+
 }  // namespace
