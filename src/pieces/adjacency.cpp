@@ -333,6 +333,22 @@ bool faces_touch(const PlacedFace& a, const PlacedFace& b, double distance)
   return CGAL::squared_distance(segment(small), segment(big)) <= limit;
 }
 
+bool Model::adjacent(const Model& target) const
+{
+  for (const Part& part : _parts) {
+    if (!part.cap && target.holds_mesh(part.mesh)) return true;
+  }
+  const std::vector<PlacedFace> mine = placed_faces(*this);
+  const std::vector<PlacedFace> theirs = placed_faces(target);
+  const double distance = contact_distance();
+  for (const PlacedFace& a : mine) {
+    for (const PlacedFace& b : theirs) {
+      if (faces_touch(a, b, distance)) return true;
+    }
+  }
+  return false;
+}
+
 Touching touching(const std::vector<Model*>& pieces)
 {
   Touching result{Matrix(pieces.size(), std::vector<bool>(pieces.size(), false)), 0};

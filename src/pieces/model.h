@@ -48,6 +48,10 @@ class Model {
 
   // Scene units within which two surfaces touch: a thousandth of the model's size.
   double contact_distance() const;
+  // True when the two pieces hold a common mesh, or when their surfaces, where the model puts
+  // them, come within contact_distance() of each other; caps do not count. Pair by pair, face by
+  // face: touching() finds the same for every pair of pieces at once.
+  bool adjacent(const Model& target) const;
   // True when the centres stand, within tolerance, as in the assembled model. Prints
   // "disp=" and, when the distance matches, "cos=".
   bool mergable(const Model& target) const;

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "fixtures.h"
-#include "piece_contact.h"
 #include "play/rules.h"
 #include "shell/state.h"
 
@@ -43,7 +42,7 @@ class Pieces : public ::testing::Test {
     build(nodes, meshes);
   }
 
-  bool pairwise(int i, int j) const { return pieces_touch(*pieces[i], *pieces[j]); }
+  bool pairwise(int i, int j) const { return pieces[i]->adjacent(*pieces[j]); }
 
   std::unique_ptr<aiScene> scene_;
 };
