@@ -57,7 +57,9 @@ PlacedFace face_through(std::array<Point3, 3> c, int count)
 
 void add_placed_faces(const aiMesh* mesh, const aiMatrix4x4& placement, std::vector<PlacedFace>& faces)
 {
-  const bool moved = !placement.IsIdentity();
+  // Exactly the identity: the import library's IsIdentity() lets each entry be off by a hundredth,
+  // and a part moved by less than that would be measured where it was modelled.
+  const bool moved = placement != aiMatrix4x4();
   const auto corner = [&](unsigned int index) {
     aiVector3D v = mesh->mVertices[index];
     if (moved) aiTransformVecByMatrix4(&v, &placement);

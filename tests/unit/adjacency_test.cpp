@@ -108,6 +108,12 @@ TEST_F(Pieces, AdjacencyCases)
                    {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
                    {aiMatrix4x4(), translation(0, 0.003f, 0)},
                    true});
+  // Moved by less than a hundredth, which the import library's own identity test lets pass.
+  cases.push_back({"a small gap above another part's face",
+                   {{0}, {1}},
+                   {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
+                   {aiMatrix4x4(), translation(0, 0.008f, 0)},
+                   false});
   cases.push_back({"a clear gap above another part's face",
                    {{0}, {1}},
                    {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
