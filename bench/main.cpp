@@ -27,7 +27,6 @@
 
 #include "bare_draw.h"
 #include "cut/cut.h"
-#include "cut/piece_scene.h"
 #include "cut/surface.h"
 #include "drawing/display.h"
 #include "import/import.h"
@@ -36,6 +35,7 @@
 #include "shapes.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "util/cap_material.h"
 
 namespace {
 

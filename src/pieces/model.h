@@ -6,9 +6,7 @@
 #include <assimp/scene.h>
 
 #include "util/geometry.h"
-
-// Piece ids are stored in an 8-bit stencil buffer, 0 meaning none.
-constexpr int MAX_PIECES = 255;
+#include "util/limits.h"
 
 class Model {
  public:

@@ -16,7 +16,6 @@
 
 #include "cut/cut.h"
 #include "cut/face_graph.h"
-#include "cut/piece_scene.h"
 #include "cut/proxy.h"
 #include "cut/smooth_borders.h"
 #include "cut_outcome.h"
@@ -26,6 +25,7 @@
 #include "pieces/bounds.h"
 #include "shell/state.h"
 #include "surface.h"
+#include "util/cap_material.h"
 
 namespace {
 
