@@ -111,16 +111,18 @@ class Segments {
     // Segments that already come in the right number stay as they are unless one is a crumb.
     const double least = (_alive == target ? CRUMB : SMALL) * _graph.total_area() / static_cast<double>(target);
     // Each merge of a small piece is paid for by a split. Splits are the same for the same pieces,
-    // so a trade that leaves the smallest piece no larger than before ends the trading; the bound on
+    // so a trade that leaves neither fewer small pieces nor a larger smallest one than before ends
+    // the trading: the split made again what the merge took away. Small pieces of the same size,
+    // as the library's specks of one face often are, are each a trade that gains. The bound on
     // rounds only backs that up.
-    double smallest_before = 0;
+    Smallest before{NONE, 0};
     for (std::size_t round = 0, rounds = 4 * (_faces.size() + target) + 16; round < rounds; ++round) {
       if (_alive > target) {
         merge_away(smallest());
       } else if (_alive < target) {
         if (!split_largest()) break;
-      } else if (_size[smallest()] < least && _size[smallest()] > smallest_before) {
-        smallest_before = _size[smallest()];
+      } else if (const Smallest now = small_pieces(least); now.count > 0 && now.gains_on(before)) {
+        before = now;
         merge_away(smallest());
       } else {
         return;
@@ -134,6 +136,20 @@ class Segments {
   const std::vector<std::size_t>& labels() const { return _label; }
 
  private:
+  // How many pieces are under a size, and the smallest piece's size.
+  struct Smallest {
+    std::size_t count;
+    double size;
+    bool gains_on(const Smallest& before) const { return count < before.count || size > before.size; }
+  };
+
+  Smallest small_pieces(double under) const
+  {
+    Smallest found{0, _size[smallest()]};
+    for (std::size_t s = 0; s < _faces.size(); ++s) found.count += !_faces[s].empty() && _size[s] < under ? 1 : 0;
+    return found;
+  }
+
   // Ties go to the lower number, so the same mesh gives the same pieces.
   std::size_t smallest() const
   {
