@@ -459,7 +459,8 @@ TEST(Cut, SmoothingStraightensASawToothedBorder)
 
 // A flat surface of the unit cells for which `inside(x, y)` holds, x and y from 0 to below
 // `width` and `height`, two triangles each: every face has the same area.
-aiMesh* flat_cells(unsigned int width, unsigned int height, const std::function<bool(unsigned int, unsigned int)>& inside)
+aiMesh* flat_cells(unsigned int width, unsigned int height,
+                   const std::function<bool(unsigned int, unsigned int)>& inside)
 {
   std::vector<aiVector3D> vertices;
   for (unsigned int y = 0; y <= height; ++y) {
@@ -508,6 +509,28 @@ TEST(Cut, BalancingTradesAwayEverySpeckOfTheSameSize)
     const std::vector<double> share = area_shares(graph, ::Cut::balance(graph, label, target), target);
     EXPECT_GE(*std::min_element(share.begin(), share.end()), ::Cut::CRUMB) << c.what;
   }
+}
+
+// A square with a long strip standing out of it, like a tail: the strip takes more than half the way
+// between the two ends farthest apart but an eighth of the area. Split in two, the square is cut
+// across, not the strip, and the smaller half is not a crumb of the strip's tip.
+TEST(Cut, ASplitLeavesALongThinLimbWithTheRest)
+{
+  aiMesh* source = flat_cells(64, 24, [](unsigned int x, unsigned int y) { return x < 24 || (y >= 11 && y < 13); });
+  const Mesh mesh = Util::surface_of(source);
+  delete source;
+  const ::Cut::FaceGraph graph(mesh);
+  const std::vector<std::size_t> label = ::Cut::balance(graph, std::vector<std::size_t>(graph.size(), 0), 2);
+  const std::vector<double> share = area_shares(graph, label, 2);
+  EXPECT_GT(*std::min_element(share.begin(), share.end()), 0.25);
+  // Where the strip meets the square, at its middle, both sides of the strip's first cell.
+  const std::vector<Point3> centres = graph.centres();
+  std::size_t strip_root = 0, strip_tip = 0;
+  for (std::size_t f = 0; f < graph.size(); ++f) {
+    if (std::fabs(centres[f].y() - 12) < 1 && std::fabs(centres[f].x() - 24.5) < 0.5) strip_root = f;
+    if (std::fabs(centres[f].y() - 12) < 1 && std::fabs(centres[f].x() - 63.5) < 0.5) strip_tip = f;
+  }
+  EXPECT_EQ(label[strip_root], label[strip_tip]) << "the border crosses the strip";
 }
 
 // Where the library's segments are split or merged to reach the count, the borders still run
