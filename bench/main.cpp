@@ -28,16 +28,15 @@
 
 #include "bare_draw.h"
 #include "cut/cut.h"
-#include "cut/piece_scene.h"
 #include "cut/surface.h"
 #include "drawing/display.h"
 #include "import/import.h"
-#include "piece_contact.h"
 #include "play/rules.h"
 #include "sdf.h"
 #include "shapes.h"
 #include "shell/startup.h"
 #include "shell/state.h"
+#include "util/cap_material.h"
 
 namespace {
 
@@ -328,7 +327,7 @@ void adjacency_section()
       std::vector<std::vector<bool>> pairwise(n, std::vector<bool>(n, false));
       const double slow = seconds([&] {
         for (int i = 0; i < n; ++i) {
-          for (int j = 0; j < i; ++j) pairwise[i][j] = pairwise[j][i] = pieces_touch(*pieces[i], *pieces[j]);
+          for (int j = 0; j < i; ++j) pairwise[i][j] = pairwise[j][i] = pieces[i]->adjacent(*pieces[j]);
         }
       });
       printf("%8u %8u %12.1f %12.1f %10.0f %6s\n", count, whole->mMeshes[0]->mNumFaces, slow * 1e3, fast * 1e3,

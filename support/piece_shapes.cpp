@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "cut/piece_scene.h"
+#include "util/cap_material.h"
 #include "util/groups.h"
 
 namespace Util {

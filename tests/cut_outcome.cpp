@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "cut/cut.h"
-#include "cut/piece_scene.h"
 #include "cut/surface.h"
 #include "pieces/pieces.h"
 #include "shell/state.h"
 #include "surface.h"
+#include "util/cap_material.h"
 
 namespace {
 

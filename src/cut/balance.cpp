@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <tuple>
 #include <unordered_map>
 
@@ -25,6 +26,10 @@ namespace {
 // A split's border stays in the middle of the segment: a face nearer to one end than this share
 // of the way to the other stays with that end, so that neither half is a sliver.
 const double END_SHARE = 0.25;
+// And so do the faces nearest to either end that make this share of the segment's area: a long
+// thin limb, a tail, takes much of the way and little of the area, and a border round it would
+// leave a small piece, with a short ring of a border.
+const double END_AREA = 0.15;
 // When the library's segments have to be merged or split anyway, a piece under this share of the
 // mean is merged away too, as a crumb would be, and the largest split instead: a sliver or the tip
 // of a thin limb is hard to hold, and its short border is all teeth.
@@ -111,16 +116,18 @@ class Segments {
     // Segments that already come in the right number stay as they are unless one is a crumb.
     const double least = (_alive == target ? CRUMB : SMALL) * _graph.total_area() / static_cast<double>(target);
     // Each merge of a small piece is paid for by a split. Splits are the same for the same pieces,
-    // so a trade that leaves the smallest piece no larger than before ends the trading; the bound on
+    // so a trade that leaves neither fewer small pieces nor a larger smallest one than before ends
+    // the trading: the split made again what the merge took away. Small pieces of the same size,
+    // as the library's specks of one face often are, are each a trade that gains. The bound on
     // rounds only backs that up.
-    double smallest_before = 0;
+    Smallest before{NONE, 0};
     for (std::size_t round = 0, rounds = 4 * (_faces.size() + target) + 16; round < rounds; ++round) {
       if (_alive > target) {
         merge_away(smallest());
       } else if (_alive < target) {
         if (!split_largest()) break;
-      } else if (_size[smallest()] < least && _size[smallest()] > smallest_before) {
-        smallest_before = _size[smallest()];
+      } else if (const Smallest now = small_pieces(least); now.count > 0 && now.gains_on(before)) {
+        before = now;
         merge_away(smallest());
       } else {
         return;
@@ -134,6 +141,20 @@ class Segments {
   const std::vector<std::size_t>& labels() const { return _label; }
 
  private:
+  // How many pieces are under a size, and the smallest piece's size.
+  struct Smallest {
+    std::size_t count;
+    double size;
+    bool gains_on(const Smallest& before) const { return count < before.count || size > before.size; }
+  };
+
+  Smallest small_pieces(double under) const
+  {
+    Smallest found{0, _size[smallest()]};
+    for (std::size_t s = 0; s < _faces.size(); ++s) found.count += !_faces[s].empty() && _size[s] < under ? 1 : 0;
+    return found;
+  }
+
   // Ties go to the lower number, so the same mesh gives the same pieces.
   std::size_t smallest() const
   {
@@ -246,6 +267,21 @@ class Segments {
   // distances to them.
   static double position(double to_a, double to_b) { return to_a + to_b > 0 ? to_a / (to_a + to_b) : 0.5; }
 
+  // The positions (per face of segment s, in its order) up to which END_AREA of the segment's
+  // area lies nearest to the first end, and from which it lies nearest to the second.
+  std::pair<double, double> end_positions(std::size_t s, const std::vector<double>& at) const
+  {
+    std::vector<std::size_t> order(at.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&at](std::size_t x, std::size_t y) { return at[x] < at[y]; });
+    const auto area = [&](std::size_t k) { return _graph.area(_faces[s][order[k]]); };
+    const double share = END_AREA * _size[s];
+    std::size_t first = 0, last = order.size() - 1;
+    for (double below = 0; first < last && below + area(first) < share; ++first) below += area(first);
+    for (double above = 0; last > first && above + area(last) < share; --last) above += area(last);
+    return {at[order[first]], at[order[last]]};
+  }
+
   double straight(std::size_t f, std::size_t g) const
   {
     return std::sqrt(CGAL::squared_distance(_graph.centre(f), _graph.centre(g)));
@@ -260,18 +296,26 @@ class Segments {
     const std::vector<double> from_b = _graph.distances(b, [this, s](std::size_t f) { return _label[f] == s; });
     const double span = std::isfinite(from_a[b]) ? from_a[b] : straight(a, b);
     const double pull = span > 0 ? PULL_TO_NEARER_END / span : 0;
+    std::vector<double> at(_faces[s].size());
+    for (std::size_t k = 0; k < _faces[s].size(); ++k) {
+      const std::size_t f = _faces[s][k];
+      // A face in another patch of the segment is placed by straight distances.
+      const bool reached = std::isfinite(from_a[f]) && std::isfinite(from_b[f]);
+      at[k] = reached ? position(from_a[f], from_b[f]) : position(straight(f, a), straight(f, b));
+    }
+    const std::pair<double, double> by_area = end_positions(s, at);
+    const double first_end_up_to = std::max(END_SHARE, by_area.first);
+    const double second_end_from = std::max(first_end_up_to, std::min(1 - END_SHARE, by_area.second));
     // Faces near either end keep to that end's side; only the middle goes to the flow.
     std::vector<int> side(_faces[s].size()), fixed(_graph.size(), -1);
     std::vector<std::size_t> middle, middle_at;
     std::vector<std::array<double, 2>> side_cost;
     for (std::size_t k = 0; k < _faces[s].size(); ++k) {
       const std::size_t f = _faces[s][k];
-      // A face in another patch of the segment is placed by straight distances.
-      const bool reached = std::isfinite(from_a[f]) && std::isfinite(from_b[f]);
-      const double t = reached ? position(from_a[f], from_b[f]) : position(straight(f, a), straight(f, b));
-      if (f == a || t < END_SHARE) {
+      const double t = at[k];
+      if (f == a || t < first_end_up_to) {
         side[k] = fixed[f] = 0;
-      } else if (f == b || t > 1 - END_SHARE) {
+      } else if (f == b || t > second_end_from) {
         side[k] = fixed[f] = 1;
       } else {
         middle.push_back(f);

@@ -14,12 +14,11 @@
 #include "cut/smooth_borders.h"
 #include "cut/surface.h"
 #include "cut/timed.h"
+#include "util/limits.h"
 
 namespace Cut {
 
 namespace {
-
-const std::size_t MAX_SEGMENTS = 255;  // piece ids live in an 8-bit stencil buffer
 
 Util::CutTimes times;
 
@@ -103,7 +102,7 @@ aiScene* cut_scene(const aiScene* scene, int level)
 {
   const aiMesh* source = first_polygon_mesh(scene);
   if (!source) throw "No Mesh Found";
-  const std::size_t target = std::min(static_cast<std::size_t>(level) + 2, MAX_SEGMENTS);
+  const std::size_t target = std::min<std::size_t>(static_cast<std::size_t>(level) + 2, MAX_PIECES);
   Surface surface = build_surface(source);
   std::vector<std::size_t> label;
   Mesh copy;

@@ -8,14 +8,13 @@
 
 #include <assimp/material.h>
 
+#include "util/cap_material.h"
 #include "util/scene_graph.h"
 
 namespace Cut {
 
 namespace {
 
-// Marks the material of the caps, so that the pieces can tell their caps from their surface.
-const char* const CUT_FACE_KEY = "$morvel.cut_face";
 // The inside of a model: a light sand colour, or a light mint on a model whose own colour is
 // close to sand. Neither is near the background, the boxes' cyan, magenta and yellow, or white.
 const aiColor3D SAND(1.0f, 0.85f, 0.55f);
@@ -53,8 +52,7 @@ aiMaterial* cut_face_material(const aiColor3D& colour)
   material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
   material->AddProperty(&glow, 1, AI_MATKEY_COLOR_EMISSIVE);
   material->AddProperty(&ambient, 1, AI_MATKEY_COLOR_AMBIENT);
-  const int yes = 1;
-  material->AddProperty(&yes, 1, CUT_FACE_KEY, 0, 0);
+  Util::mark_as_cap(material);
   return material;
 }
 
@@ -221,14 +219,3 @@ void release_piece_scene(aiScene* scene)
 }
 
 }  // namespace Cut
-
-namespace Util {
-
-bool is_cap(const aiScene* scene, const aiMesh* mesh)
-{
-  int flag = 0;
-  return mesh->mMaterialIndex < scene->mNumMaterials &&
-         scene->mMaterials[mesh->mMaterialIndex]->Get(Cut::CUT_FACE_KEY, 0, 0, flag) == AI_SUCCESS && flag == 1;
-}
-
-}  // namespace Util

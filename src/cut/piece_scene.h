@@ -24,10 +24,3 @@ aiScene* piece_scene(const aiScene* source_scene, const aiMesh* source, const st
 void release_piece_scene(aiScene* scene);
 
 }  // namespace Cut
-
-namespace Util {
-
-// A cap that closes a cut's piece: a mesh of the scene that is no part of the model's surface.
-bool is_cap(const aiScene* scene, const aiMesh* mesh);
-
-}  // namespace Util

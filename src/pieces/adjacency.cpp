@@ -57,7 +57,9 @@ PlacedFace face_through(std::array<Point3, 3> c, int count)
 
 void add_placed_faces(const aiMesh* mesh, const aiMatrix4x4& placement, std::vector<PlacedFace>& faces)
 {
-  const bool moved = !placement.IsIdentity();
+  // Exactly the identity: the import library's IsIdentity() lets each entry be off by a hundredth,
+  // and a part moved by less than that would be measured where it was modelled.
+  const bool moved = placement != aiMatrix4x4();
   const auto corner = [&](unsigned int index) {
     aiVector3D v = mesh->mVertices[index];
     if (moved) aiTransformVecByMatrix4(&v, &placement);
@@ -331,6 +333,22 @@ bool faces_touch(const PlacedFace& a, const PlacedFace& b, double distance)
   if (small.corners == 1) return point_distance(small.corner[0], big) <= limit;
   if (big.corners == 3) return segment_triangle_distance(small, big) <= limit;
   return CGAL::squared_distance(segment(small), segment(big)) <= limit;
+}
+
+bool Model::adjacent(const Model& target) const
+{
+  for (const Part& part : _parts) {
+    if (!part.cap && target.holds_mesh(part.mesh)) return true;
+  }
+  const std::vector<PlacedFace> mine = placed_faces(*this);
+  const std::vector<PlacedFace> theirs = placed_faces(target);
+  const double distance = contact_distance();
+  for (const PlacedFace& a : mine) {
+    for (const PlacedFace& b : theirs) {
+      if (faces_touch(a, b, distance)) return true;
+    }
+  }
+  return false;
 }
 
 Touching touching(const std::vector<Model*>& pieces)

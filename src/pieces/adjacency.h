@@ -17,6 +17,8 @@ struct PlacedFace {
 typedef std::vector<std::vector<bool>> Matrix;
 
 // Which pieces touch, by index, and how many groups of touching pieces they form.
+// adjacent[i][j] is pieces[i]->adjacent(*pieces[j]) for i != j, found with one sort of every
+// corner and one grid of every face rather than pair by pair.
 struct Touching {
   Matrix adjacent;
   int groups;

@@ -10,7 +10,7 @@
 
 #include <assimp/cimport.h>
 
-#include "cut/piece_scene.h"
+#include "util/cap_material.h"
 #include "util/scene_graph.h"
 
 namespace {

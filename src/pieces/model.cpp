@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <tuple>
 
-#include "cut/piece_scene.h"
 #include "drawing/materials.h"
 #include "drawing/meshes.h"
 #include "pieces/bounds.h"
+#include "util/cap_material.h"
 #include "util/numbers.h"
 
 namespace {

@@ -6,9 +6,7 @@
 #include <assimp/scene.h>
 
 #include "util/geometry.h"
-
-// Piece ids are stored in an 8-bit stencil buffer, 0 meaning none.
-constexpr int MAX_PIECES = 255;
+#include "util/limits.h"
 
 // How two pieces' centres stand against how they stand in the assembled model, in world units:
 // what the join tests.
@@ -69,6 +67,10 @@ class Model {
 
   // Scene units within which two surfaces touch: a thousandth of the model's size.
   double contact_distance() const;
+  // True when the two pieces hold a common mesh, or when their surfaces, where the model puts
+  // them, come within contact_distance() of each other; caps do not count. Pair by pair, face by
+  // face: touching() finds the same for every pair of pieces at once.
+  bool adjacent(const Model& target) const;
   // The piece that keeps where it stands and how it is turned when this one, carried, joins the
   // target, which stayed: the one built from more pieces, and on a tie the target.
   const Model& keeper(const Model& target) const { return members > target.members ? *this : target; }

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "fixtures.h"
-#include "piece_contact.h"
 #include "play/hint.h"
 #include "play/rules.h"
 #include "shell/state.h"
@@ -44,7 +43,7 @@ class Pieces : public ::testing::Test {
     build(nodes, meshes);
   }
 
-  bool pairwise(int i, int j) const { return pieces_touch(*pieces[i], *pieces[j]); }
+  bool pairwise(int i, int j) const { return pieces[i]->adjacent(*pieces[j]); }
 
   std::unique_ptr<aiScene> scene_;
 };
@@ -110,6 +109,12 @@ TEST_F(Pieces, AdjacencyCases)
                    {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
                    {aiMatrix4x4(), translation(0, 0.003f, 0)},
                    true});
+  // Moved by less than a hundredth, which the import library's own identity test lets pass.
+  cases.push_back({"a small gap above another part's face",
+                   {{0}, {1}},
+                   {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},
+                   {aiMatrix4x4(), translation(0, 0.008f, 0)},
+                   false});
   cases.push_back({"a clear gap above another part's face",
                    {{0}, {1}},
                    {box_mesh(big_min, big_max), box_mesh(small_min, small_max)},

@@ -299,6 +299,7 @@ TEST(Caps, PiecesAreMeasuredAndTouchByTheirSurfaceAlone)
   build_adjacent();
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_FALSE(adjacent[0][1]) << "the caps made the pieces touch";
+  EXPECT_FALSE(pieces[0]->adjacent(*pieces[1])) << "the caps made the pieces touch, pair by pair";
   // The box and the radius are the surface's: a unit cube, the scene 11 long.
   EXPECT_FLOAT_EQ(pieces[0]->bound.x, 1);
   EXPECT_FLOAT_EQ(pieces[0]->radius, 1.0f / 11);

@@ -14,9 +14,9 @@
 #include <assimp/cexport.h>
 #include <assimp/cimport.h>
 
+#include "cut/balance.h"
 #include "cut/cut.h"
 #include "cut/face_graph.h"
-#include "cut/piece_scene.h"
 #include "cut/proxy.h"
 #include "cut/smooth_borders.h"
 #include "cut_outcome.h"
@@ -26,6 +26,7 @@
 #include "pieces/bounds.h"
 #include "shell/state.h"
 #include "surface.h"
+#include "util/cap_material.h"
 
 namespace {
 
@@ -454,6 +455,82 @@ TEST(Cut, SmoothingStraightensASawToothedBorder)
   std::vector<std::size_t> again = before;
   ::Cut::smooth_borders(graph, again);
   EXPECT_EQ(again, label) << "the same labels smoothed twice differ";
+}
+
+// A flat surface of the unit cells for which `inside(x, y)` holds, x and y from 0 to below
+// `width` and `height`, two triangles each: every face has the same area.
+aiMesh* flat_cells(unsigned int width, unsigned int height,
+                   const std::function<bool(unsigned int, unsigned int)>& inside)
+{
+  std::vector<aiVector3D> vertices;
+  for (unsigned int y = 0; y <= height; ++y) {
+    for (unsigned int x = 0; x <= width; ++x) vertices.push_back(aiVector3D(x, y, 0));
+  }
+  FaceList faces;
+  for (unsigned int y = 0; y < height; ++y) {
+    for (unsigned int x = 0; x < width; ++x) {
+      if (!inside(x, y)) continue;
+      const unsigned int corner = y * (width + 1) + x;
+      faces.push_back({corner, corner + 1, corner + width + 2});
+      faces.push_back({corner, corner + width + 2, corner + width + 1});
+    }
+  }
+  return make_mesh(vertices, faces);
+}
+
+// Each piece's area over the mean piece's.
+std::vector<double> area_shares(const ::Cut::FaceGraph& graph, const std::vector<std::size_t>& label,
+                                std::size_t pieces)
+{
+  std::vector<double> share(pieces, 0);
+  for (std::size_t f = 0; f < graph.size(); ++f) share.at(label[f]) += graph.area(f) * pieces / graph.total_area();
+  return share;
+}
+
+// The library can give the right count with specks of one face among its segments, often of the
+// same size: each is merged away and the largest piece split instead, not only the first.
+TEST(Cut, BalancingTradesAwayEverySpeckOfTheSameSize)
+{
+  aiMesh* source = flat_cells(10, 10, [](unsigned int, unsigned int) { return true; });
+  const Mesh mesh = Util::surface_of(source);
+  delete source;
+  const ::Cut::FaceGraph graph(mesh);
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> specks;  // faces that are segments of their own
+  } cases[] = {
+      {"two specks", {37, 150}},
+      {"three specks", {5, 77, 190}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> label(graph.size(), 0);
+    for (std::size_t k = 0; k < c.specks.size(); ++k) label[c.specks[k]] = k + 1;
+    const std::size_t target = c.specks.size() + 1;
+    const std::vector<double> share = area_shares(graph, ::Cut::balance(graph, label, target), target);
+    EXPECT_GE(*std::min_element(share.begin(), share.end()), ::Cut::CRUMB) << c.what;
+  }
+}
+
+// A square with a long strip standing out of it, like a tail: the strip takes more than half the way
+// between the two ends farthest apart but an eighth of the area. Split in two, the square is cut
+// across, not the strip, and the smaller half is not a crumb of the strip's tip.
+TEST(Cut, ASplitLeavesALongThinLimbWithTheRest)
+{
+  aiMesh* source = flat_cells(64, 24, [](unsigned int x, unsigned int y) { return x < 24 || (y >= 11 && y < 13); });
+  const Mesh mesh = Util::surface_of(source);
+  delete source;
+  const ::Cut::FaceGraph graph(mesh);
+  const std::vector<std::size_t> label = ::Cut::balance(graph, std::vector<std::size_t>(graph.size(), 0), 2);
+  const std::vector<double> share = area_shares(graph, label, 2);
+  EXPECT_GT(*std::min_element(share.begin(), share.end()), 0.25);
+  // Where the strip meets the square, at its middle, both sides of the strip's first cell.
+  const std::vector<Point3> centres = graph.centres();
+  std::size_t strip_root = 0, strip_tip = 0;
+  for (std::size_t f = 0; f < graph.size(); ++f) {
+    if (std::fabs(centres[f].y() - 12) < 1 && std::fabs(centres[f].x() - 24.5) < 0.5) strip_root = f;
+    if (std::fabs(centres[f].y() - 12) < 1 && std::fabs(centres[f].x() - 63.5) < 0.5) strip_tip = f;
+  }
+  EXPECT_EQ(label[strip_root], label[strip_tip]) << "the border crosses the strip";
 }
 
 // Where the library's segments are split or merged to reach the count, the borders still run
