@@ -75,7 +75,7 @@ double frame_seconds(int frames)
 }
 
 // Draws the model, played without a level, for a number of frames, with or without the floor and
-// a held piece's shadow: bench/floor_cost.sh counts what these frames cost under callgrind.
+// a held piece's shadow: bench/floor_cost.sh times what these frames cost.
 void draw_frames(int* argc, char** argv, const std::string& model, int frames, bool with_floor)
 {
   open_window(argc, argv);

@@ -35,11 +35,6 @@ aiColor3D cut_face_colour(const aiMaterial* surface)
   return distance(diffuse, SAND) < TOO_CLOSE ? MINT : SAND;
 }
 
-aiColor3D times(const aiColor3D& colour, float f)
-{
-  return aiColor3D(colour.r * f, colour.g * f, colour.b * f);
-}
-
 // Matte: no specular colour, so the material functions give it no shine. Half of its colour
 // glows of itself, so that a cut face turned from the light still reads as sand, not as a dark
 // olive, and one facing the light is the colour itself.
@@ -48,7 +43,7 @@ aiMaterial* cut_face_material(const aiColor3D& colour)
   aiMaterial* material = new aiMaterial;
   const aiString name("cut face");
   material->AddProperty(&name, AI_MATKEY_NAME);
-  const aiColor3D diffuse = times(colour, 0.5f), glow = times(colour, 0.45f), ambient = times(colour, 0.4f);
+  const aiColor3D diffuse = colour * 0.5f, glow = colour * 0.45f, ambient = colour * 0.4f;
   material->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
   material->AddProperty(&glow, 1, AI_MATKEY_COLOR_EMISSIVE);
   material->AddProperty(&ambient, 1, AI_MATKEY_COLOR_AMBIENT);

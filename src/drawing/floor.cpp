@@ -19,7 +19,7 @@ const int RUNS = 8;          // straight runs along each line, so that it fades 
 const float OPACITY = 0.8f;  // of the grid under the model's centre
 const float SHADOW_OPACITY = 0.75f;
 const int SHADOW_SIDES = 32;
-const float RIM[4] = {1, 0.35f, 1, 0.8f};  // the held piece's colour, as its box has
+const float RIM[4] = {1, 0.35f, 1, 0.8f};  // the colour of the held piece's box
 
 // Full near the model, nothing at the reach, smoothly in between.
 float fade(float x, float z)
@@ -101,22 +101,18 @@ void circle_vertex(float x, float z, float radius, int k)
   glVertex3f(x + radius * std::cos(a), floor_plane.height, z + radius * std::sin(a));
 }
 
-// A disc half as wide as the piece's largest side, dark in the middle and fading out, within a
-// thin rim that reads on the dark background; pulled a little towards the eye so that it lies
-// on the floor, not in it.
+// A disc as wide as the piece's largest side, dark in the middle and fading out, within a thin
+// rim that reads on the dark background. The floor writes no depth: nothing there to fight.
 void draw_shadow(const Point3& above, float radius)
 {
   const float x = static_cast<float>(above.x()), z = static_cast<float>(above.z());
   glDisable(GL_LIGHTING);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1, -1);
   glBegin(GL_TRIANGLE_FAN);
   glColor4f(0, 0, 0, SHADOW_OPACITY);
   glVertex3f(x, floor_plane.height, z);
   glColor4f(0, 0, 0, SHADOW_OPACITY / 3);
   for (int k = 0; k <= SHADOW_SIDES; ++k) circle_vertex(x, z, radius, k);
   glEnd();
-  glDisable(GL_POLYGON_OFFSET_FILL);
   glColor4fv(RIM);
   glBegin(GL_LINE_LOOP);
   for (int k = 0; k < SHADOW_SIDES; ++k) circle_vertex(x, z, radius, k);

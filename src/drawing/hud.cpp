@@ -82,8 +82,27 @@ void draw_top_line()
   }
 }
 
+// A line in the middle of the window, but never starting left of it: GL drops a whole text whose
+// start lies outside the window.
+void render_centred(const std::string& line, int y)
+{
+  render_string(line.c_str(), static_cast<float>(std::max(4, (window_width - text_width(line)) / 2)), static_cast<float>(y), 0);
+}
+
+// Over the bottom row; a hint too wide for the window goes on two lines, where it names the way.
+void draw_hint()
+{
+  const std::size_t way = hud.hint.find("; ");
+  if (text_width(hud.hint) <= window_width - 8 || way == std::string::npos) {
+    render_centred(hud.hint, 6 + LINE);
+    return;
+  }
+  render_centred(hud.hint.substr(0, way + 1), 6 + 2 * LINE);
+  render_centred(hud.hint.substr(way + 2), 6 + LINE);
+}
+
 // The bottom row: the joins made against those needed on the right; over it, in the middle, a
-// hint after a miss, which may be as wide as the window.
+// hint after a miss.
 void draw_bottom_line()
 {
   const std::string progress = progress_text();
@@ -92,7 +111,7 @@ void draw_bottom_line()
   }
   if (!hud.hint.empty() && sys_time < hud.hint_until) {
     glColor3f(1, 0.85f, 0.3f);
-    render_string(hud.hint.c_str(), static_cast<float>((window_width - text_width(hud.hint)) / 2), 6 + LINE, 0);
+    draw_hint();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <GL/freeglut.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +58,12 @@ void grab_piece_at_crosshair()
   arcball.setMode(0);
 }
 
+// Square to the view whatever up vector the camera was given, before it was first turned too.
 ViewAxes view_axes()
 {
   const aiVector3D ahead = (camera.target() - camera.position()).Normalize();
-  const aiVector3D up = camera.up();
-  return {Util::cross(ahead, up).Normalize(), up, ahead};
+  const aiVector3D right = Util::cross(ahead, camera.up()).Normalize();
+  return {right, Util::cross(right, ahead), ahead};
 }
 
 // After a miss: the neighbour the piece came nearest to fitting, and which way to move it.
@@ -173,8 +175,11 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
   }
 }
 
+// A key let go with Shift, Caps Lock or Ctrl held comes up as another character than it went down.
 void onKeyboardUp(unsigned char key, int /*x*/, int /*y*/)
 {
+  if (key >= 1 && key <= 26) key = static_cast<unsigned char>(key - 1 + 'a');
+  key = static_cast<unsigned char>(std::tolower(key));
   if (walks(key)) stop_walking(key);
 }
 

@@ -30,19 +30,19 @@ x0=$(model_x "$SHOT")
 key a
 x_tap=$(model_x "$(shot walk_tap)")
 tap=$((x_tap - x0))
-hold a 0.3
+hold a 0.5
 x_short=$(model_x "$(shot walk_short)")
 short=$((x_short - x_tap))
-hold d 0.9
+hold d 1.5
 x_long=$(model_x "$(shot walk_long)")
 long=$((x_short - x_long))
-echo "tap $tap px, 0.3 s $short px, 0.9 s $long px"
+echo "tap $tap px, 0.5 s $short px, 1.5 s $long px"
 [ "$tap" -gt 5 ] && [ "$tap" -lt 50 ] || fail "a tap moved the view $tap px, not one small step"
-[ "$short" -gt "$tap" ] || fail "a hold of 0.3 s moved no further than a tap"
+[ "$short" -gt "$tap" ] || fail "a hold of 0.5 s moved no further than a tap"
 # Three times as long, three times as far: twice to four and a half times allows for when the
 # key events are seen, and the system's delay before repeating (0.66 s) with its repeats would
 # give far more.
 [ $((long * 2)) -ge $((short * 4)) ] && [ $((long * 2)) -le $((short * 9)) ] ||
-  fail "0.9 s moved $long px against $short px for 0.3 s: not in proportion"
+  fail "1.5 s moved $long px against $short px for 0.5 s: not in proportion"
 quit_game
 echo "PASS"

@@ -464,19 +464,20 @@ TEST_F(Pieces, ASinglePieceCarriedToAGroupTakesTheGroupsPose)
   EXPECT_TRUE(group.holds_mesh(0));
 }
 
-// The left box turned half round about z: its right-hand neighbour's place is on its left now.
+// The left box turned a quarter round about z, anticlockwise seen from the eye: the face its
+// right-hand neighbour touches looks up now.
 TEST_F(Pieces, APieceJoinsBesideItsNeighbourAsTheNeighbourIsTurnedAndStaysWhereItWasLetGo)
 {
   build_row(2);
   Model& turned = *pieces[0];
   Model& carried = *pieces[1];
-  turned.rotation = Rotation3(Vector3(0, 0, 1), M_PI);
+  turned.rotation = Rotation3(Vector3(0, 0, 1), M_PI / 2);
   bool mergable = true;
-  // Where it stands in the unturned model: on the turned box's wrong side.
+  // Where it stands in the unturned model: beside a face that looks down now, too far off.
   captured_alignment(carried, turned, &mergable);
   EXPECT_FALSE(mergable);
-  // Beside the turned box's face that it touches in the model.
-  carried.offset = aiVector3D(-1, 0, 0);
+  // Above the turned box, beside the face that it touches in the model: half a box's width up.
+  carried.offset = aiVector3D(-0.5f, 0.5f, 0);
   const Point3 let_go = carried.center();
   EXPECT_EQ(captured_alignment(carried, turned, &mergable), "disp=0.00\ncos=1.00\n");
   EXPECT_TRUE(mergable);

@@ -190,4 +190,19 @@ TEST_F(Idle, AHeldKeyCarriesTheHeldPieceAndStopsWhenThePointerLeaves)
   EXPECT_NEAR(camera.position().y - start.y, 0.4f, 1e-4);
 }
 
+TEST_F(Idle, AKeyLetGoWithShiftOrCtrlHeldStopsWalkingAllTheSame)
+{
+  step_at(8000);
+  // 'w' comes up as 'W' with Shift or Caps Lock, 'd' as 4 with Ctrl.
+  for (const auto& [down_as, up_as] : std::vector<std::pair<unsigned char, unsigned char>>{{'w', 'W'}, {'d', 4}}) {
+    onKeyboard(down_as, 0, 0);
+    fake_now += 300;
+    onKeyboardUp(up_as, 0, 0);
+    const aiVector3D stopped = camera.position();
+    fake_now += 1000;
+    idle();
+    EXPECT_EQ(camera.position(), stopped) << down_as;
+  }
+}
+
 }  // namespace
