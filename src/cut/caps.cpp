@@ -18,6 +18,7 @@
 
 #include "cut/borders.h"
 #include "cut/cap_faces.h"
+#include "cut/fair_faces.h"
 
 namespace Cut {
 
@@ -281,6 +282,7 @@ class Network {
     }
     Seams seams;
     for (const auto& [ends, chains] : between) faces_between(chains, faces, seams);
+    for (auto& [key, face] : faces) face.second = faired(face.second, _inside);
     std::vector<std::optional<Cap>> caps(_loops.size(), Cap());
     for (const Chain& chain : all) {
       const auto found = faces.find(chain.key);

@@ -40,6 +40,10 @@ class Inside {
   // off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
 
+  // The triangle crosses no face of the solid; it is looked at a little shrunk towards its middle,
+  // so that corners and edges on the surface do not count.
+  bool clear(const Kernel::Triangle_3& triangle) const;
+
  private:
   typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
   typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
