@@ -29,6 +29,7 @@
 #include "bare_draw.h"
 #include "cut/cut.h"
 #include "cut/surface.h"
+#include "cut_faces.h"
 #include "drawing/display.h"
 #include "import/import.h"
 #include "play/rules.h"
@@ -155,6 +156,7 @@ struct CutFigures {
   double smallest_share;  // the smallest segment's area over the mean segment's
   double border_ratio;
   std::size_t pieces_in_patches, surfaces;
+  Util::CutFaces cut_faces;
 };
 
 double mesh_area(const aiMesh* mesh)
@@ -225,7 +227,8 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
                              smallest_share(cut),
                              shapes.border_ratio(),
                              shapes.pieces_in_patches,
-                             shapes.surfaces};
+                             shapes.surfaces,
+                             Util::cut_faces(cut, Cut::first_polygon_mesh(source))};
     if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
     _exit(0);
   }
@@ -238,13 +241,25 @@ CutFigures measure_cut(const std::function<const aiScene*()>& make, int level)
   return figures;
 }
 
+// The figure, or "-" where there is nothing to measure.
+std::string or_none(bool measured, double figure, int decimals)
+{
+  char text[32];
+  snprintf(text, sizeof text, "%.*f", decimals, figure);
+  return measured ? text : "-";
+}
+
 void print_cut(const char* name, int level, const CutFigures& f)
 {
   const double ours = f.total - f.sdf - f.segmentation;
-  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f %4u/%-4u %8.1f %8.1f\n", name,
-         f.faces, level, f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total, f.sdf,
-         f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0, f.closed, f.segments, 100 * f.volume_share,
-         100 * f.caps / f.total);
+  const Util::CutFaces& c = f.cut_faces;
+  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f %4u/%-4u %8.1f %8.1f %8zu %8zu %8s "
+         "%8zu %7s %7s\n",
+         name, f.faces, level, f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total,
+         f.sdf, f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0, f.closed, f.segments,
+         100 * f.volume_share, 100 * f.caps / f.total, c.caps, c.crossing,
+         or_none(c.model_closed, c.outside, 0).c_str(), c.single, or_none(c.shared_faces > 0, c.fold, 3).c_str(),
+         or_none(c.shared_faces > 0, c.worst_fold, 3).c_str());
 }
 
 void print_cut_header(const char* what)
@@ -254,11 +269,26 @@ void print_cut_header(const char* what)
       "   length along edges over their length along chords through every sixth vertex; patchy = pieces of\n"
       "   more than one patch; surfaces = patches of the whole mesh; ours = everything but the library's two\n"
       "   steps; peak MB of the cut; closed = pieces closed round a volume of the model's sign; volume %% = the\n"
-      "   pieces' volumes summed over the model's; caps %% = closing the pieces, of the total)\n",
+      "   pieces' volumes summed over the model's; caps %% = closing the pieces, of the total; cap tris = the\n"
+      "   caps' triangles; crossing = pieces whose surface and caps cross themselves, welded by position\n"
+      "   (meaningful where the model's own surface does not); outside = cap triangles whose centroid is not\n"
+      "   inside the model's real surface (- for an open model); single = cap triangles that not exactly one\n"
+      "   other piece holds wound the other way; fold = a face two pieces share, its area over its vector\n"
+      "   area's length (1 flat), weighted by area over the shared faces; worst = the largest; - = none)\n",
       what);
-  printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s %9s %8s %8s\n", "model", "faces", "level",
-         "segments", "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours", "ours %", "peak MB",
-         "closed", "volume %", "caps %");
+  printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s %8s %8s %7s %7s\n", "model",
+         "faces", "level", "segments", "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours",
+         "ours %", "peak MB", "closed", "volume %", "caps %", "cap tris", "crossing", "outside", "single", "fold",
+         "worst");
+}
+
+// Whether the model's own surface is closed and crosses itself: where it crosses itself, its
+// pieces do too, whatever the caps.
+void print_model_surface(const std::string& name, const aiScene* model)
+{
+  const Util::ModelSurface surface = Util::model_surface(Cut::first_polygon_mesh(model));
+  printf("%-16s the model's own surface: %s, %s\n", name.c_str(), surface.closed ? "closed" : "open",
+         surface.crossing ? "crosses itself" : "crosses nowhere");
 }
 
 // Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
@@ -278,7 +308,9 @@ void cut_section(const std::vector<std::string>& models)
     sources.push_back({"figure", [figure] { return aiImportFile(figure.c_str(), Util::IMPORT_FLAGS); }});
   }
   for (const auto& [name, make] : sources) {
-    const std::optional<Util::PieceShapes> library = library_default_shapes(make()->mMeshes[0]);
+    const aiScene* model = make();
+    print_model_surface(name, model);
+    const std::optional<Util::PieceShapes> library = library_default_shapes(model->mMeshes[0]);
     if (library) {
       printf("%-16s the library's own segmentation with its defaults: border %.2f over %zu chains\n", name.c_str(),
              library->border_ratio(), library->chains);
@@ -295,7 +327,9 @@ void cut_once(const std::string& path, int level)
 {
   print_cut_header("the cut");
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  print_cut(name.c_str(), level, measure_cut([path] { return aiImportFile(path.c_str(), Util::IMPORT_FLAGS); }, level));
+  const auto make = [path] { return aiImportFile(path.c_str(), Util::IMPORT_FLAGS); };
+  print_model_surface(name, make());
+  print_cut(name.c_str(), level, measure_cut(make, level));
 }
 
 // How the cut's time and memory grow with the faces: generated shapes of 20k to 800k faces.

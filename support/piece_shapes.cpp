@@ -161,6 +161,35 @@ bool closed(const std::vector<std::array<unsigned int, 3>>& triangles)
   });
 }
 
+// Adds meshes' triangles to `mesh`, their corners welded by position with those already there.
+class Welder {
+ public:
+  explicit Welder(LabelledTriangles& mesh) : _mesh(mesh) {}
+
+  void add(const aiMesh* part, std::size_t piece, bool cap)
+  {
+    for (unsigned int f = 0; f < part->mNumFaces; ++f) {
+      const aiFace& face = part->mFaces[f];
+      if (face.mNumIndices != 3) continue;
+      _mesh.triangles.push_back({corner(part->mVertices[face.mIndices[0]]), corner(part->mVertices[face.mIndices[1]]),
+                                 corner(part->mVertices[face.mIndices[2]])});
+      _mesh.piece.push_back(piece);
+      _mesh.cap.push_back(cap);
+    }
+  }
+
+ private:
+  unsigned int corner(const aiVector3D& p)
+  {
+    const auto found = _welded.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<unsigned int>(_mesh.corners.size()));
+    if (found.second) _mesh.corners.push_back(p);
+    return found.first->second;
+  }
+
+  LabelledTriangles& _mesh;
+  std::map<std::tuple<float, float, float>, unsigned int> _welded;
+};
+
 }  // namespace
 
 double signed_volume(const aiMesh* mesh)
@@ -193,28 +222,24 @@ std::vector<PieceSolid> piece_solids(const aiScene* cut)
 LabelledTriangles triangles_of_cut(const aiScene* cut, bool with_caps)
 {
   LabelledTriangles mesh;
-  std::map<std::tuple<float, float, float>, unsigned int> welded;
-  const auto corner = [&](const aiVector3D& p) {
-    const auto found = welded.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<unsigned int>(mesh.corners.size()));
-    if (found.second) mesh.corners.push_back(p);
-    return found.first->second;
-  };
+  Welder welder(mesh);
   const aiNode* root = cut->mRootNode;
   for (unsigned int i = 0; i < root->mNumChildren; ++i) {
     const aiNode* node = root->mChildren[i];
     for (unsigned int m = 0; m < node->mNumMeshes; ++m) {
       const aiMesh* part = cut->mMeshes[node->mMeshes[m]];
-      if (!with_caps && is_cap(cut, part)) continue;
-      for (unsigned int f = 0; f < part->mNumFaces; ++f) {
-        const aiFace& face = part->mFaces[f];
-        if (face.mNumIndices != 3) continue;
-        mesh.triangles.push_back({corner(part->mVertices[face.mIndices[0]]), corner(part->mVertices[face.mIndices[1]]),
-                                  corner(part->mVertices[face.mIndices[2]])});
-        mesh.piece.push_back(i);
-      }
+      const bool cap = is_cap(cut, part);
+      if (with_caps || !cap) welder.add(part, i, cap);
     }
   }
   return mesh;
+}
+
+LabelledTriangles triangles_of_mesh(const aiMesh* mesh)
+{
+  LabelledTriangles triangles;
+  Welder(triangles).add(mesh, 0, false);
+  return triangles;
 }
 
 LabelledTriangles triangles_of_surface(const Mesh& mesh, const std::vector<std::size_t>& piece)
@@ -231,6 +256,7 @@ LabelledTriangles triangles_of_surface(const Mesh& mesh, const std::vector<std::
     triangles.triangles.push_back(corners);
   }
   triangles.piece = piece;
+  triangles.cap.assign(piece.size(), false);
   return triangles;
 }
 

@@ -17,6 +17,7 @@ struct LabelledTriangles {
   std::vector<aiVector3D> corners;
   std::vector<std::array<unsigned int, 3>> triangles;
   std::vector<std::size_t> piece;  // per triangle
+  std::vector<bool> cap;           // per triangle: whether it closes its piece, off the model's surface
 };
 
 // A run of edges between the same two pieces, from a corner where three pieces meet to the next
@@ -49,6 +50,8 @@ struct PieceSolid {
 // The triangles of a cut's pieces, piece i being the root's child i, with or without their caps.
 // Corners are welded by position, so pieces that share positions but not indices still meet.
 LabelledTriangles triangles_of_cut(const aiScene* cut, bool with_caps = false);
+// The mesh's triangles, corners welded by position, all of piece 0.
+LabelledTriangles triangles_of_mesh(const aiMesh* mesh);
 // Signed volume of the mesh's faces: positive when they are wound outwards round a closed shape.
 double signed_volume(const aiMesh* mesh);
 std::vector<PieceSolid> piece_solids(const aiScene* cut);
