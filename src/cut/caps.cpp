@@ -277,12 +277,13 @@ class Network {
       if (chain.from != chain.to) {
         between[std::minmax(chain.from, chain.to)].push_back(&chain);
       } else if (std::optional<Cap> face = face_round(chain)) {
-        faces.emplace(chain.key, std::make_pair(chain.loop, std::move(*face)));
+        // A loop that meets no other piece is faired: no other face shares its border to be
+        // crossed by it, and a fan to its middle folds wherever the loop is not flat.
+        faces.emplace(chain.key, std::make_pair(chain.loop, faired(*face, _inside)));
       }
     }
     Seams seams;
     for (const auto& [ends, chains] : between) faces_between(chains, faces, seams);
-    for (auto& [key, face] : faces) face.second = faired(face.second, _inside);
     std::vector<std::optional<Cap>> caps(_loops.size(), Cap());
     for (const Chain& chain : all) {
       const auto found = faces.find(chain.key);

@@ -112,9 +112,14 @@ Cap faired(const Cap& face, const Inside& inside)
   if (face.empty() || face.size() > MOST_TRIANGLES) return face;
   std::optional<Mesh> mesh = welded(face);
   if (!mesh || mesh->is_empty()) return face;
-  CGAL::Polygon_mesh_processing::isotropic_remeshing(
-      faces(*mesh), inner_edge_length(*mesh), *mesh,
-      CGAL::parameters::number_of_iterations(REMESHING_ROUNDS).protect_constraints(true));
+  try {
+    CGAL::Polygon_mesh_processing::isotropic_remeshing(
+        faces(*mesh), inner_edge_length(*mesh), *mesh,
+        CGAL::parameters::number_of_iterations(REMESHING_ROUNDS).protect_constraints(true));
+  } catch (const CGAL::Failure_exception&) {
+    // A face folded onto itself can defeat the remeshing: it stays a fan.
+    return face;
+  }
   const std::vector<Mesh::Vertex_index> inner = inner_vertices(*mesh);
   std::vector<Point3> before;
   for (Mesh::Vertex_index v : inner) before.push_back(mesh->point(v));

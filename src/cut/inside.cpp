@@ -91,14 +91,18 @@ bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_o
 
 bool Inside::clear(const Kernel::Triangle_3& triangle) const
 {
-  if (triangle.is_degenerate()) return true;
   const Point3 middle = CGAL::centroid(triangle[0], triangle[1], triangle[2]);
   double size = 0;
   for (int k = 0; k < 3; ++k) size = std::max(size, std::sqrt(CGAL::squared_distance(middle, triangle[k])));
+  if (!(size > 0)) return true;
   const double kept = 1 - std::max(OFF_SURFACE, _stray / size);
   if (!(kept > 0)) return true;
   const auto shrunk = [&](int k) { return middle + (triangle[k] - middle) * kept; };
-  return !_tree.do_intersect(Kernel::Triangle_3(shrunk(0), shrunk(1), shrunk(2)));
+  // By its edges: a surface of degenerate triangles cannot be tested against a triangle.
+  for (int k = 0; k < 3; ++k) {
+    if (!clear(shrunk(k), shrunk((k + 1) % 3), false, false)) return false;
+  }
+  return true;
 }
 
 std::vector<double> Inside::crossings(const Kernel::Ray_3& ray) const

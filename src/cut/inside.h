@@ -40,8 +40,8 @@ class Inside {
   // off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
 
-  // The triangle crosses no face of the solid; it is looked at a little shrunk towards its middle,
-  // so that corners and edges on the surface do not count.
+  // No face of the solid crosses the triangle's edges; it is looked at a little shrunk towards its
+  // middle, so that corners and edges on the surface do not count.
   bool clear(const Kernel::Triangle_3& triangle) const;
 
  private:
