@@ -39,8 +39,8 @@ struct Chain {
 // The loops of the pieces that one network of the cut's borders bounds, closed together.
 class Network {
  public:
-  Network(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& loops)
-      : _mesh(mesh), _border(border), _inside(inside), _loops(loops)
+  Network(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& loops, bool fair)
+      : _mesh(mesh), _border(border), _inside(inside), _loops(loops), _fair(fair)
   {
     double total = 0;
     std::size_t edges = 0;
@@ -277,14 +277,30 @@ class Network {
       if (chain.from != chain.to) {
         between[std::minmax(chain.from, chain.to)].push_back(&chain);
       } else if (std::optional<Cap> face = face_round(chain)) {
-        // A loop that meets no other piece is faired: no other face shares its border to be
-        // crossed by it, and a fan to its middle folds wherever the loop is not flat.
-        faces.emplace(chain.key, std::make_pair(chain.loop, faired(*face, _inside)));
+        faces.emplace(chain.key, std::make_pair(chain.loop, std::move(*face)));
       }
     }
     Seams seams;
     for (const auto& [ends, chains] : between) faces_between(chains, faces, seams);
-    std::vector<std::optional<Cap>> caps(_loops.size(), Cap());
+    std::vector<std::optional<Cap>> caps = with_faces(all, faces, _loops.size());
+    const std::map<std::size_t, std::optional<Cap>> cores = this->cores(all, seams, caps);
+    Cap fixed;
+    for (const auto& [piece, core] : cores) {
+      if (core) fixed.insert(fixed.end(), core->begin(), core->end());
+    }
+    std::vector<Cap*> each;
+    for (auto& [key, face] : faces) each.push_back(&face.second);
+    if (_fair) fair_apart(each, fixed, _inside);
+    caps = with_faces(all, faces, _loops.size());
+    add_cores(all, cores, caps);
+    return caps;
+  }
+
+  // Per loop, the faces of its chains, as its piece runs them; none where a chain has no face.
+  static std::vector<std::optional<Cap>> with_faces(const std::vector<Chain>& all, const Faces& faces,
+                                                    std::size_t loops)
+  {
+    std::vector<std::optional<Cap>> caps(loops, Cap());
     for (const Chain& chain : all) {
       const auto found = faces.find(chain.key);
       std::optional<Cap>& cap = caps[chain.loop];
@@ -296,7 +312,6 @@ class Network {
         cap->insert(cap->end(), turned.begin(), turned.end());
       }
     }
-    close_cores(all, seams, caps);
     return caps;
   }
 
@@ -376,10 +391,12 @@ class Network {
     return cap_over_points(round, _inside);
   }
 
-  // Along its seams, a piece still meets the pieces on their far side further in: its core, which
-  // its first loop takes. A piece whose core cannot be closed has its loops closed alone.
-  void close_cores(const std::vector<Chain>& all, const Seams& seams, std::vector<std::optional<Cap>>& caps) const
+  // Along its seams, a piece still meets the pieces on their far side further in: its core, per
+  // piece whose seams need one; none where it cannot be closed.
+  std::map<std::size_t, std::optional<Cap>> cores(const std::vector<Chain>& all, const Seams& seams,
+                                                  const std::vector<std::optional<Cap>>& caps) const
   {
+    std::map<std::size_t, std::optional<Cap>> found;
     for (const auto& [piece, chains] : open_seams(all, caps)) {
       if (chains.empty()) continue;
       // The seams as the core runs them, each from the chain's last junction to its first.
@@ -388,7 +405,17 @@ class Network {
         lines.push_back(seam_along(seams, *chain));
         std::reverse(lines.back().begin(), lines.back().end());
       }
-      const std::optional<Cap> core = this->core(piece, lines);
+      found.emplace(piece, core(piece, lines));
+    }
+    return found;
+  }
+
+  // Each core goes to its piece's first loop; a piece whose core could not be closed has its
+  // loops closed alone.
+  void add_cores(const std::vector<Chain>& all, const std::map<std::size_t, std::optional<Cap>>& cores,
+                 std::vector<std::optional<Cap>>& caps) const
+  {
+    for (const auto& [piece, core] : cores) {
       for (const Chain& chain : all) {
         std::optional<Cap>& cap = caps[chain.loop];
         if (piece_of(chain) != piece || !cap) continue;
@@ -406,6 +433,7 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
+  bool _fair;  // whether faces are faired: only against the surface itself
   double _step = 0;            // the mean length of the border's edges
   std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
 };
@@ -425,8 +453,12 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
   }
   if (by_network.empty()) return caps;
   const Inside inside(solid);
+  // Against a simplified copy of a large surface, which may stray from it, the faired faces could
+  // not be told to stay inside; and on so fine a surface the fairing would cost more than the
+  // rest of the cut.
+  const bool fair = solid.stray == 0;
   for (const auto& [network, loops] : by_network) {
-    const std::vector<Cap> closed = Network(surface, border, inside, loops).close();
+    const std::vector<Cap> closed = Network(surface, border, inside, loops, fair).close();
     for (std::size_t l = 0; l < loops.size(); ++l) {
       Cap& cap = caps[border.piece(loops[l].front())];
       cap.insert(cap.end(), closed[l].begin(), closed[l].end());

@@ -1,12 +1,15 @@
-// Fairing a cut face: refining it inside its border, then smoothing what was added.
+// Fairing a cut face: dividing a fan into rings, then smoothing them.
 
 #include "cut/fair_faces.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <optional>
+#include <utility>
 
-#include <CGAL/Polygon_mesh_processing/remesh.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
 
 namespace Cut {
 
@@ -15,42 +18,79 @@ namespace {
 // Rounds of moving every inner point to the middle of its neighbours: enough for a face of a
 // few hundred points to settle.
 const int SMOOTHING_ROUNDS = 200;
-// Above this many triangles the face is left as it is: a border so long is rare and smoothing it
-// would take long.
-const std::size_t MOST_TRIANGLES = 20000;
-const unsigned int REMESHING_ROUNDS = 3;
-// The remeshing keeps an edge whole only when it is at most 4/3 of the length it aims at.
-const double LONGEST_SHARE = 0.76;
+// Of the triangles along the border, every this many is checked to lie inside: the edges' check
+// already keeps the face from crossing the surface, this only catches a face that leaves the
+// solid across its border.
+const std::size_t BORDER_CHECK_STEP = 4;
+// The most rings a fan is divided into: every ring has as many points as the rim, so more would
+// crowd the middle while the face gets little smoother.
+const double MOST_RINGS = 4;
+// A fan with a longer rim is left as it is: the rings' points and the checks that they stay
+// inside would cost more than the rest of the cut.
+const std::size_t MOST_RIM_POINTS = 256;
+// Triangles that share a corner or an edge are looked at this share shrunk towards their middle,
+// so that touching is not crossing.
+const double SHRUNK = 1e-3;
 
-// The face as one surface, its triangles welded by position; none when they do not make one.
-std::optional<Mesh> welded(const Cap& face)
+typedef std::vector<Kernel::Triangle_3> Triangles;
+typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>>>
+    TriangleTree;
+
+// The fan's hub and its rim, in the order the fan runs round; none when the face is not one fan
+// closed round its hub.
+std::optional<std::pair<Point3, std::vector<Point3>>> closed_fan(const Cap& face)
 {
-  Mesh mesh;
-  std::map<Point3, Mesh::Vertex_index> at;
-  const auto vertex = [&](const Point3& p) {
-    const auto found = at.find(p);
-    return found != at.end() ? found->second : at.emplace(p, mesh.add_vertex(p)).first->second;
-  };
-  for (const CapTriangle& t : face) {
-    if (mesh.add_face(vertex(t[0]), vertex(t[1]), vertex(t[2])) == Mesh::null_face()) return std::nullopt;
+  if (face.size() < 3) return std::nullopt;
+  const Point3 hub = face.front()[2];
+  std::vector<Point3> rim;
+  for (std::size_t k = 0; k < face.size(); ++k) {
+    const CapTriangle& t = face[k];
+    if (t[2] != hub || t[1] != face[(k + 1) % face.size()][0]) return std::nullopt;
+    rim.push_back(t[0]);
   }
-  return mesh;
+  return std::make_pair(hub, rim);
 }
 
-// As long as the border's edges are on average, and no shorter than three quarters of the
-// longest, which the remeshing keeps whole.
-double inner_edge_length(const Mesh& mesh)
+// Rings from the hub out to the rim: enough that a spoke's steps are about as long as the rim's
+// edges, up to MOST_RINGS.
+std::size_t ring_count(const Point3& hub, const std::vector<Point3>& rim)
 {
-  double sum = 0, longest = 0;
-  std::size_t count = 0;
-  for (Mesh::Halfedge_index h : mesh.halfedges()) {
-    if (!mesh.is_border(h)) continue;
-    const double length = std::sqrt(CGAL::squared_distance(mesh.point(mesh.source(h)), mesh.point(mesh.target(h))));
-    sum += length;
-    longest = std::max(longest, length);
-    ++count;
+  double edges = 0, longest_spoke = 0;
+  for (std::size_t k = 0; k < rim.size(); ++k) {
+    edges += std::sqrt(CGAL::squared_distance(rim[k], rim[(k + 1) % rim.size()]));
+    longest_spoke = std::max(longest_spoke, std::sqrt(CGAL::squared_distance(rim[k], hub)));
   }
-  return std::max(sum / static_cast<double>(count), LONGEST_SHARE * longest);
+  const double step = edges / static_cast<double>(rim.size());
+  if (!(step > 0)) return 1;
+  const double wanted = std::ceil(longest_spoke / step);
+  return static_cast<std::size_t>(std::clamp(wanted, 1.0, MOST_RINGS));
+}
+
+// The fan divided along its spokes into rings, each a step nearer the rim; none where the rim
+// runs through a point twice.
+std::optional<Mesh> rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
+{
+  Mesh mesh;
+  const std::size_t n = rim.size();
+  std::vector<std::vector<Mesh::Vertex_index>> ring(count + 1);
+  ring[0].assign(n, mesh.add_vertex(hub));
+  for (std::size_t r = 1; r <= count; ++r) {
+    const double share = static_cast<double>(r) / static_cast<double>(count);
+    for (const Point3& p : rim) ring[r].push_back(mesh.add_vertex(r == count ? p : hub + (p - hub) * share));
+  }
+  const auto add = [&mesh](Mesh::Vertex_index a, Mesh::Vertex_index b, Mesh::Vertex_index c) {
+    return mesh.add_face(a, b, c) != Mesh::null_face();
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = (i + 1) % n;
+    if (!add(ring[1][i], ring[1][j], ring[0][0])) return std::nullopt;
+    for (std::size_t r = 1; r < count; ++r) {
+      if (!add(ring[r + 1][i], ring[r + 1][j], ring[r][j]) || !add(ring[r + 1][i], ring[r][j], ring[r][i])) {
+        return std::nullopt;
+      }
+    }
+  }
+  return mesh;
 }
 
 std::vector<Mesh::Vertex_index> inner_vertices(const Mesh& mesh)
@@ -89,45 +129,114 @@ Cap triangles_of(const Mesh& mesh)
   return face;
 }
 
-// Every triangle stays off the solid's surface, and those along the border, which touch it,
-// have their middle inside.
+// No inner edge crosses the solid's surface (an end on the border is looked at from a little off
+// it), and the triangles along the border, which touch the surface, have their middle inside:
+// every few of them.
 bool stays_inside(const Mesh& mesh, const Inside& inside)
 {
+  for (Mesh::Edge_index e : mesh.edges()) {
+    if (mesh.is_border(e)) continue;
+    const Mesh::Vertex_index a = mesh.vertex(e, 0), b = mesh.vertex(e, 1);
+    if (!inside.clear(mesh.point(a), mesh.point(b), mesh.is_border(a), mesh.is_border(b))) return false;
+  }
+  std::size_t along_border = 0;
   for (Mesh::Face_index f : mesh.faces()) {
     const Mesh::Halfedge_index h = mesh.halfedge(f);
-    const Point3 &a = mesh.point(mesh.source(h)), &b = mesh.point(mesh.target(h)),
-                 &c = mesh.point(mesh.target(mesh.next(h)));
-    if (!inside.clear(Kernel::Triangle_3(a, b, c))) return false;
     bool on_border = false;
     for (Mesh::Vertex_index v : vertices_around_face(h, mesh)) on_border = on_border || mesh.is_border(v);
-    if (on_border && !inside.holds(CGAL::centroid(a, b, c))) return false;
+    if (on_border && along_border++ % BORDER_CHECK_STEP == 0 && !inside.holds(CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)),
+                                                  mesh.point(mesh.target(mesh.next(h)))))) {
+      return false;
+    }
   }
   return true;
 }
 
+// The faces' triangles, but degenerate ones, which cannot be tested against others, and per
+// triangle the face it belongs to.
+void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vector<std::size_t>& owner)
+{
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    for (const CapTriangle& t : *faces[f]) {
+      const Kernel::Triangle_3 triangle(t[0], t[1], t[2]);
+      if (triangle.is_degenerate()) continue;
+      triangles.push_back(triangle);
+      owner.push_back(f);
+    }
+  }
+}
+
+Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t)
+{
+  const Point3 middle = CGAL::centroid(t[0], t[1], t[2]);
+  const auto in = [&](int k) { return middle + (t[k] - middle) * (1 - SHRUNK); };
+  return Kernel::Triangle_3(in(0), in(1), in(2));
+}
+
+// Whether face `f` crosses another of the triangles in the tree.
+bool crosses_another(std::size_t f, const Triangles& triangles, const std::vector<std::size_t>& owner,
+                     const TriangleTree& tree)
+{
+  for (std::size_t k = 0; k < triangles.size(); ++k) {
+    const Kernel::Triangle_3 query = shrunk(triangles[k]);
+    if (owner[k] != f || query.is_degenerate()) continue;
+    std::vector<Triangles::const_iterator> met;
+    try {
+      tree.all_intersected_primitives(query, std::back_inserter(met));
+    } catch (const CGAL::Failure_exception&) {
+      // A triangle too thin to tell: taken as crossing, so the face stays as it was.
+      return true;
+    }
+    for (Triangles::const_iterator m : met) {
+      if (owner[static_cast<std::size_t>(m - triangles.begin())] != f) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside)
+{
+  std::vector<Cap> smooth;
+  std::vector<bool> kept;
+  for (const Cap* face : faces) {
+    smooth.push_back(faired(*face, inside));
+    kept.push_back(smooth.back() != *face);
+  }
+  // Faired faces found crossing others go back to what they were, and the rest are looked at
+  // again, until none is: each look leaves fewer faired.
+  for (bool dropped = true; dropped;) {
+    std::vector<const Cap*> now;
+    for (std::size_t f = 0; f < faces.size(); ++f) now.push_back(kept[f] ? &smooth[f] : faces[f]);
+    now.push_back(&fixed);
+    Triangles triangles;
+    std::vector<std::size_t> owner;
+    gather(now, triangles, owner);
+    const TriangleTree tree(triangles.begin(), triangles.end());
+    dropped = false;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+      if (kept[f] && crosses_another(f, triangles, owner, tree)) {
+        kept[f] = false;
+        dropped = true;
+      }
+    }
+  }
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    if (kept[f]) *faces[f] = std::move(smooth[f]);
+  }
+}
 
 Cap faired(const Cap& face, const Inside& inside)
 {
-  if (face.empty() || face.size() > MOST_TRIANGLES) return face;
-  std::optional<Mesh> mesh = welded(face);
-  if (!mesh || mesh->is_empty()) return face;
-  try {
-    CGAL::Polygon_mesh_processing::isotropic_remeshing(
-        faces(*mesh), inner_edge_length(*mesh), *mesh,
-        CGAL::parameters::number_of_iterations(REMESHING_ROUNDS).protect_constraints(true));
-  } catch (const CGAL::Failure_exception&) {
-    // A face folded onto itself can defeat the remeshing: it stays a fan.
-    return face;
-  }
-  const std::vector<Mesh::Vertex_index> inner = inner_vertices(*mesh);
-  std::vector<Point3> before;
-  for (Mesh::Vertex_index v : inner) before.push_back(mesh->point(v));
-  smooth(*mesh, inner);
-  if (stays_inside(*mesh, inside)) return triangles_of(*mesh);
-  for (std::size_t k = 0; k < inner.size(); ++k) mesh->point(inner[k]) = CGAL::midpoint(before[k], mesh->point(inner[k]));
-  if (stays_inside(*mesh, inside)) return triangles_of(*mesh);
-  return face;
+  const auto fan = closed_fan(face);
+  if (!fan || fan->second.size() > MOST_RIM_POINTS) return face;
+  const std::size_t count = ring_count(fan->first, fan->second);
+  if (count < 2) return face;
+  std::optional<Mesh> mesh = rings(fan->first, fan->second, count);
+  if (!mesh) return face;
+  smooth(*mesh, inner_vertices(*mesh));
+  return stays_inside(*mesh, inside) ? triangles_of(*mesh) : face;
 }
 
 }  // namespace Cut

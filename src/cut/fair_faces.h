@@ -6,11 +6,15 @@
 
 namespace Cut {
 
-// The face with points of its own inside, spread as evenly as its border's, then each drawn
-// towards the middle of its neighbours until the face is about as smooth as its border lets it
-// be. Its border stays as it is, so that the faces and the surface around it still meet edge to
-// edge. Where the smoothed face would leave the solid, half of the smoothing, or else the face as
-// it was.
+// A fan closed round its hub, given points of its own along its spokes about as far apart as its
+// border's, then each drawn towards the middle of its neighbours until the face is about as smooth
+// as its border lets it be. Its border stays as it is, so that the faces and the surface around it
+// still meet edge to edge. Any other face, and one whose smoothing would leave the solid, as it
+// was.
 Cap faired(const Cap& face, const Inside& inside);
+
+// Each face faired, where the faired face then crosses none of the others, as they end up, nor
+// the `fixed` triangles.
+void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside);
 
 }  // namespace Cut

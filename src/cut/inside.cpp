@@ -89,22 +89,6 @@ bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_o
   return !_tree.do_intersect(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
 }
 
-bool Inside::clear(const Kernel::Triangle_3& triangle) const
-{
-  const Point3 middle = CGAL::centroid(triangle[0], triangle[1], triangle[2]);
-  double size = 0;
-  for (int k = 0; k < 3; ++k) size = std::max(size, std::sqrt(CGAL::squared_distance(middle, triangle[k])));
-  if (!(size > 0)) return true;
-  const double kept = 1 - std::max(OFF_SURFACE, _stray / size);
-  if (!(kept > 0)) return true;
-  const auto shrunk = [&](int k) { return middle + (triangle[k] - middle) * kept; };
-  // By its edges: a surface of degenerate triangles cannot be tested against a triangle.
-  for (int k = 0; k < 3; ++k) {
-    if (!clear(shrunk(k), shrunk((k + 1) % 3), false, false)) return false;
-  }
-  return true;
-}
-
 std::vector<double> Inside::crossings(const Kernel::Ray_3& ray) const
 {
   typedef std::optional<Tree::Intersection_and_primitive_id<Kernel::Ray_3>::Type> Crossing;

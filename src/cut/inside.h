@@ -40,9 +40,6 @@ class Inside {
   // off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
 
-  // No face of the solid crosses the triangle's edges; it is looked at a little shrunk towards its
-  // middle, so that corners and edges on the surface do not count.
-  bool clear(const Kernel::Triangle_3& triangle) const;
 
  private:
   typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
