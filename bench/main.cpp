@@ -3,10 +3,10 @@
 // morvel_bench cut MODEL... to cut model files at every level from 0 to 20, or morvel_bench bare
 // MODEL to draw a model's pieces bare until ended (bench/frame_rate.sh compares it with the game),
 // or morvel_bench frames MODEL N floor|nofloor to draw N frames of a model, with or without the
-// floor (bench/floor_cost.sh), or morvel_bench cutat MODEL LEVEL to cut one model at one level, or morvel_bench pieces MODEL
-// LEVEL OUT.obj to write a cut as an OBJ file with one colour per piece and its cut faces in the
-// caps' colour (the game plays it as its pieces, without a level), to look at the pieces. The
-// start-up section opens a window: run it on a display (scripts/with-xvfb.sh).
+// floor (bench/floor_cost.sh), or morvel_bench cutat MODEL LEVEL to cut one model at one level, or morvel_bench pieces
+// MODEL LEVEL OUT.obj to write a cut as an OBJ file with one colour per piece and its cut faces in the caps' colour
+// (the game plays it as its pieces, without a level), to look at the pieces. The start-up section opens a window: run
+// it on a display (scripts/with-xvfb.sh).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -253,13 +253,13 @@ void print_cut(const char* name, int level, const CutFigures& f)
 {
   const double ours = f.total - f.sdf - f.segmentation;
   const Util::CutFaces& c = f.cut_faces;
-  printf("%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f %4u/%-4u %8.1f %8.1f %8zu %8zu %8s "
-         "%8zu %7s %7s\n",
-         name, f.faces, level, f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total,
-         f.sdf, f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0, f.closed, f.segments,
-         100 * f.volume_share, 100 * f.caps / f.total, c.caps, c.crossing,
-         or_none(c.model_closed, c.outside, 0).c_str(), c.single, or_none(c.shared_faces > 0, c.fold, 3).c_str(),
-         or_none(c.shared_faces > 0, c.worst_fold, 3).c_str());
+  printf(
+      "%-16s %8u %6d %9u %10.3f %7.2f %8zu %8zu %8.3f %8.3f %8.3f %8.3f %8.1f %8.1f %4u/%-4u %8.1f %8.1f %8zu %8zu %8s "
+      "%8zu %7s %7s\n",
+      name, f.faces, level, f.segments, f.smallest_share, f.border_ratio, f.pieces_in_patches, f.surfaces, f.total,
+      f.sdf, f.segmentation, ours, 100 * ours / f.total, f.peak_kb / 1024.0, f.closed, f.segments, 100 * f.volume_share,
+      100 * f.caps / f.total, c.caps, c.crossing, or_none(c.model_closed, c.outside, 0).c_str(), c.single,
+      or_none(c.shared_faces > 0, c.fold, 3).c_str(), or_none(c.shared_faces > 0, c.worst_fold, 3).c_str());
 }
 
 void print_cut_header(const char* what)
@@ -283,12 +283,19 @@ void print_cut_header(const char* what)
 }
 
 // Whether the model's own surface is closed and crosses itself: where it crosses itself, its
-// pieces do too, whatever the caps.
-void print_model_surface(const std::string& name, const aiScene* model)
+// pieces do too, whatever the caps. False, said instead, when there is no model or no polygon
+// mesh in it.
+bool print_model_surface(const std::string& name, const aiScene* model)
 {
-  const Util::ModelSurface surface = Util::model_surface(Cut::first_polygon_mesh(model));
+  const aiMesh* mesh = model ? Cut::first_polygon_mesh(model) : nullptr;
+  if (!mesh) {
+    printf("%-16s cannot be imported, or holds no polygon mesh\n", name.c_str());
+    return false;
+  }
+  const Util::ModelSurface surface = Util::model_surface(mesh);
   printf("%-16s the model's own surface: %s, %s\n", name.c_str(), surface.closed ? "closed" : "open",
          surface.crossing ? "crosses itself" : "crosses nowhere");
+  return true;
 }
 
 // Generated shapes and the sample figure, or the model files given, at every level from 0 to 20.
@@ -309,8 +316,8 @@ void cut_section(const std::vector<std::string>& models)
   }
   for (const auto& [name, make] : sources) {
     const aiScene* model = make();
-    print_model_surface(name, model);
-    const std::optional<Util::PieceShapes> library = library_default_shapes(model->mMeshes[0]);
+    if (!print_model_surface(name, model)) continue;
+    const std::optional<Util::PieceShapes> library = library_default_shapes(Cut::first_polygon_mesh(model));
     if (library) {
       printf("%-16s the library's own segmentation with its defaults: border %.2f over %zu chains\n", name.c_str(),
              library->border_ratio(), library->chains);
@@ -328,7 +335,7 @@ void cut_once(const std::string& path, int level)
   print_cut_header("the cut");
   const std::string name = path.substr(path.find_last_of('/') + 1);
   const auto make = [path] { return aiImportFile(path.c_str(), Util::IMPORT_FLAGS); };
-  print_model_surface(name, make());
+  if (!print_model_surface(name, make())) return;
   print_cut(name.c_str(), level, measure_cut(make, level));
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -81,8 +82,9 @@ std::size_t crossing_pieces(const LabelledTriangles& cut, std::size_t pieces)
 {
   std::vector<std::vector<Triangle>> triangles(pieces);
   for (std::size_t t = 0; t < cut.triangles.size(); ++t) triangles[cut.piece[t]].push_back(cut.triangles[t]);
-  return std::count_if(triangles.begin(), triangles.end(),
-                       [&cut](const std::vector<Triangle>& piece) { return crosses_itself(mesh_of(cut.corners, piece)); });
+  return std::count_if(triangles.begin(), triangles.end(), [&cut](const std::vector<Triangle>& piece) {
+    return crosses_itself(mesh_of(cut.corners, piece));
+  });
 }
 
 std::size_t outside_caps(const LabelledTriangles& cut, const ExactMesh& model)
@@ -92,7 +94,8 @@ std::size_t outside_caps(const LabelledTriangles& cut, const ExactMesh& model)
   for (std::size_t t = 0; t < cut.triangles.size(); ++t) {
     if (!cut.cap[t]) continue;
     const Triangle& c = cut.triangles[t];
-    const ExactPoint centroid = CGAL::centroid(exact(cut.corners[c[0]]), exact(cut.corners[c[1]]), exact(cut.corners[c[2]]));
+    const ExactPoint centroid =
+        CGAL::centroid(exact(cut.corners[c[0]]), exact(cut.corners[c[1]]), exact(cut.corners[c[2]]));
     outside += side(centroid) == CGAL::ON_BOUNDED_SIDE ? 0 : 1;
   }
   return outside;
@@ -144,7 +147,14 @@ void add_folds(const std::map<std::pair<std::size_t, std::size_t>, SharedFace>& 
   double weighted = 0, area = 0;
   for (const auto& [pieces, face] : shared) {
     if (face.area < 1e-6 * cap_area) continue;
-    const double fold = face.area / std::sqrt(face.vector_area.squared_length());
+    const double spread = std::sqrt(face.vector_area.squared_length());
+    // A face that closes on itself, held both ways, folds without end: the worst, but no number
+    // to weigh into the mean.
+    if (!(spread > 0)) {
+      faces.worst_fold = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    const double fold = face.area / spread;
     weighted += face.area * fold;
     area += face.area;
     faces.worst_fold = std::max(faces.worst_fold, fold);

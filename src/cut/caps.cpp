@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -227,7 +227,7 @@ class Network {
     for (const Chain* chain : chains) along.push_back(back_along(*chain));
     const auto surface_point = [](std::size_t) { return true; };
     const std::function<std::optional<Point3>()> hubs[] = {[&] { return _inside.near(weighted_centre(along)); },
-                                                            [this] { return _hub; }};
+                                                           [this] { return _hub; }};
     for (const auto& next_hub : hubs) {
       const std::optional<Point3> hub = next_hub();
       if (!hub) continue;
@@ -371,9 +371,9 @@ class Network {
     for (auto line = lines.rbegin(); line != lines.rend(); ++line)
       round.insert(round.end(), line->begin(), line->end() - 1);
     // Each point is looked for only when those before it would not do.
-    const std::function<std::optional<Point3>()> hubs[] = {
-        [this] { return _hub; }, [&] { return _inside.near(weighted_centre(round)); },
-        [&] { return middle_of(piece); }};
+    const std::function<std::optional<Point3>()> hubs[] = {[this] { return _hub; },
+                                                           [&] { return _inside.near(weighted_centre(round)); },
+                                                           [&] { return middle_of(piece); }};
     for (const auto& next_hub : hubs) {
       const std::optional<Point3> hub = next_hub();
       Cap cap;
@@ -433,7 +433,7 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
-  bool _fair;  // whether faces are faired: only against the surface itself
+  bool _fair;                  // whether faces are faired: only against the surface itself
   double _step = 0;            // the mean length of the border's edges
   std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
 };

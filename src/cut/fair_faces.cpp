@@ -144,8 +144,9 @@ bool stays_inside(const Mesh& mesh, const Inside& inside)
     const Mesh::Halfedge_index h = mesh.halfedge(f);
     bool on_border = false;
     for (Mesh::Vertex_index v : vertices_around_face(h, mesh)) on_border = on_border || mesh.is_border(v);
-    if (on_border && along_border++ % BORDER_CHECK_STEP == 0 && !inside.holds(CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)),
-                                                  mesh.point(mesh.target(mesh.next(h)))))) {
+    if (on_border && along_border++ % BORDER_CHECK_STEP == 0 &&
+        !inside.holds(CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)),
+                                     mesh.point(mesh.target(mesh.next(h)))))) {
       return false;
     }
   }

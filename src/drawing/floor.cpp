@@ -35,7 +35,7 @@ void grid_vertex(float x, float z)
   glVertex3f(floor_plane.centre.x + x, floor_plane.height, floor_plane.centre.z + z);
 }
 
-// A grid of lines, not filled tiles: on llvmpipe a filled floor costs a third of a small model's
+// A grid of lines, not filled tiles: on a software renderer a filled floor costs a third of a small model's
 // frame in pixels, and a line for every tile's side as much again in lines. One batch of a few
 // hundred short runs costs little.
 void draw_grid()

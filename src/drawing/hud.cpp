@@ -86,7 +86,8 @@ void draw_top_line()
 // start lies outside the window.
 void render_centred(const std::string& line, int y)
 {
-  render_string(line.c_str(), static_cast<float>(std::max(4, (window_width - text_width(line)) / 2)), static_cast<float>(y), 0);
+  render_string(line.c_str(), static_cast<float>(std::max(4, (window_width - text_width(line)) / 2)),
+                static_cast<float>(y), 0);
 }
 
 // Over the bottom row; a hint too wide for the window goes on two lines, where it names the way.

@@ -175,7 +175,7 @@ void onKeyboard(unsigned char key, int /*x*/, int /*y*/)
   }
 }
 
-// A key let go with Shift, Caps Lock or Ctrl held comes up as another character than it went down.
+// A key let go with Shift or Ctrl held comes up as another character than it went down.
 void onKeyboardUp(unsigned char key, int /*x*/, int /*y*/)
 {
   if (key >= 1 && key <= 26) key = static_cast<unsigned char>(key - 1 + 'a');

@@ -20,14 +20,19 @@ key p
 preview=$(shot comforts_preview)
 [ "$(changed_pixels "$WORK/plain.png" "$preview" 150x150+742+28)" -gt 5000 ] || fail "p showed no model in the corner"
 
+# yellow_pixels SHOT: pixels of the hint's own yellow over the bottom row.
+yellow_pixels() {
+  crop "$1" 900x60+0+510 "$WORK/bottom.png"
+  convert "$WORK/bottom.png" -fuzz 10% -fill black +opaque 'rgb(255,217,77)' -fill white -opaque 'rgb(255,217,77)' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
 # Grab the torso, carry it off to the right and let go: no join, a hint instead.
-key e d d d d d e
-hint=$(shot comforts_hint)
-# The hint's own yellow, over the bottom row.
-crop "$hint" 900x60+0+510 "$WORK/bottom.png"
-yellow=$(convert "$WORK/bottom.png" -fuzz 10% -fill black +opaque 'rgb(255,217,77)' -fill white -opaque 'rgb(255,217,77)' \
-  -format '%[fx:round(mean*w*h)]' info:)
-[ "$yellow" -gt 100 ] || fail "no hint after a miss"
+key e d d d d d
+carried=$(yellow_pixels "$(shot comforts_carried)")
+key e
+hint=$(yellow_pixels "$(shot comforts_hint)")
+[ "$carried" -lt 20 ] && [ "$hint" -gt 100 ] || fail "no hint after a miss ($carried yellow pixels before, $hint after)"
 grep -q "^cos=1.00$" "$WORK/out" && fail "a piece carried away was joined"
 quit_game
 echo "PASS"

@@ -164,6 +164,26 @@ TEST_F(Hud, AMissShowsWhichWayToMoveThePieceForThreeSeconds)
   EXPECT_EQ(hint_pixels(), 0);
 }
 
+// GL draws none of a text whose start lies left of the window: a hint wider than the window went
+// unseen until it was broken in two where it names the way.
+TEST_F(Hud, AHintTooWideForTheWindowGoesOnTwoLines)
+{
+  const auto lower = [this] { return drawn_in(0, 24, window_width, 50); };
+  const auto upper = [this] { return drawn_in(0, 50, window_width, 72); };
+  draw_frame();
+  EXPECT_EQ(lower(), 0);
+  EXPECT_EQ(upper(), 0);
+  hud.hint =
+      "Missed: 150 % too far from its neighbour, on the wrong side, and further off than the window is wide; "
+      "move it 250 % left and a little up, then well towards you";
+  ASSERT_GT(glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>(hud.hint.c_str())),
+            window_width);
+  hud.hint_until = sys_time + HINT_MS;
+  draw_frame();
+  EXPECT_GT(lower(), 50);
+  EXPECT_GT(upper(), 50);
+}
+
 TEST_F(Hud, PreviewComesAndGoesAndNeverChangesWhatIsPicked)
 {
   draw_frame();

@@ -372,8 +372,12 @@ TEST_F(Pieces, TheHintAfterADropAgreesWithTheJoinAndPointsTheWay)
       {"towards the eye", {0, 0, 0.4f}, "Missed: 14 % too far from its neighbour; move it 40 % away from you"},
       {"away from the eye", {0, 0, -0.4f}, "Missed: 14 % too far from its neighbour; move it 40 % towards you"},
       {"on the far side", {-1, 0, 0}, "Missed: on the wrong side of its neighbour; move it 100 % right"},
-      {"far off, up and out", {0.6f, 0.2f, 0}, "Missed: 62 % too far from its neighbour; move it 63 % left and a little down"},
-      {"far off and wrong", {-1.5f, 0, 0}, "Missed: 50 % too far from its neighbour, on the wrong side; move it 150 % right"},
+      {"far off, up and out",
+       {0.6f, 0.2f, 0},
+       "Missed: 62 % too far from its neighbour; move it 63 % left and a little down"},
+      {"far off and wrong",
+       {-1.5f, 0, 0},
+       "Missed: 50 % too far from its neighbour, on the wrong side; move it 150 % right"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -423,12 +427,13 @@ TEST_F(Pieces, TheDistanceToFitIsNeverMoreThanTheNearestJoiningDrop)
 void expect_drawn_alike(const std::vector<Point3>& before, const std::vector<Point3>& after)
 {
   ASSERT_EQ(before.size(), after.size());
-  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_LT(std::sqrt(CGAL::squared_distance(before[k], after[k])), 1e-5);
+  for (std::size_t k = 0; k < before.size(); ++k)
+    EXPECT_LT(std::sqrt(CGAL::squared_distance(before[k], after[k])), 1e-5);
 }
 
 TEST_F(Pieces, AGroupCarriedToASinglePieceKeepsItsPoseAndTheSingleComesToIt)
 {
-  build_row(3);  // 0-1-2
+  build_row(3);              // 0-1-2
   ASSERT_EQ(join(0, 1), 1);  // a tie: the one that stayed keeps its place
   Model& group = *pieces[1];
   EXPECT_EQ(group.members, 2);
@@ -473,7 +478,7 @@ TEST_F(Pieces, APieceJoinsBesideItsNeighbourAsTheNeighbourIsTurnedAndStaysWhereI
   Model& carried = *pieces[1];
   turned.rotation = Rotation3(Vector3(0, 0, 1), M_PI / 2);
   bool mergable = true;
-  // Where it stands in the unturned model: beside a face that looks down now, too far off.
+  // Where it stands in the unturned model: on the wrong side, beside the face that looks down now.
   captured_alignment(carried, turned, &mergable);
   EXPECT_FALSE(mergable);
   // Above the turned box, beside the face that it touches in the model: half a box's width up.

@@ -525,11 +525,13 @@ TEST(Cut, ASplitLeavesALongThinLimbWithTheRest)
   EXPECT_GT(*std::min_element(share.begin(), share.end()), 0.25);
   // Where the strip meets the square, at its middle, both sides of the strip's first cell.
   const std::vector<Point3> centres = graph.centres();
-  std::size_t strip_root = 0, strip_tip = 0;
+  std::size_t strip_root = graph.size(), strip_tip = graph.size();
   for (std::size_t f = 0; f < graph.size(); ++f) {
     if (std::fabs(centres[f].y() - 12) < 1 && std::fabs(centres[f].x() - 24.5) < 0.5) strip_root = f;
     if (std::fabs(centres[f].y() - 12) < 1 && std::fabs(centres[f].x() - 63.5) < 0.5) strip_tip = f;
   }
+  ASSERT_LT(strip_root, graph.size());
+  ASSERT_LT(strip_tip, graph.size());
   EXPECT_EQ(label[strip_root], label[strip_tip]) << "the border crosses the strip";
 }
 

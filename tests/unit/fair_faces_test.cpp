@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include <CGAL/boost/graph/generators.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
+#include <CGAL/boost/graph/generators.h>
 
 #include "cut/fair_faces.h"
 
