@@ -66,9 +66,9 @@ std::size_t ring_count(const Point3& hub, const std::vector<Point3>& rim)
   return static_cast<std::size_t>(std::clamp(wanted, 1.0, MOST_RINGS));
 }
 
-// The fan divided along its spokes into rings, each a step nearer the rim; none where the rim
-// runs through a point twice.
-std::optional<Mesh> rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
+// The fan divided along its spokes into rings, each a step nearer the rim. Every ring's points are
+// its own, even where the rim runs through a point twice, so the faces always join up.
+Mesh rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
 {
   Mesh mesh;
   const std::size_t n = rim.size();
@@ -78,16 +78,12 @@ std::optional<Mesh> rings(const Point3& hub, const std::vector<Point3>& rim, std
     const double share = static_cast<double>(r) / static_cast<double>(count);
     for (const Point3& p : rim) ring[r].push_back(mesh.add_vertex(r == count ? p : hub + (p - hub) * share));
   }
-  const auto add = [&mesh](Mesh::Vertex_index a, Mesh::Vertex_index b, Mesh::Vertex_index c) {
-    return mesh.add_face(a, b, c) != Mesh::null_face();
-  };
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
-    if (!add(ring[1][i], ring[1][j], ring[0][0])) return std::nullopt;
+    mesh.add_face(ring[1][i], ring[1][j], ring[0][0]);
     for (std::size_t r = 1; r < count; ++r) {
-      if (!add(ring[r + 1][i], ring[r + 1][j], ring[r][j]) || !add(ring[r + 1][i], ring[r][j], ring[r][i])) {
-        return std::nullopt;
-      }
+      mesh.add_face(ring[r + 1][i], ring[r + 1][j], ring[r][j]);
+      mesh.add_face(ring[r + 1][i], ring[r][j], ring[r][i]);
     }
   }
   return mesh;
@@ -234,10 +230,9 @@ Cap faired(const Cap& face, const Inside& inside)
   if (!fan || fan->second.size() > MOST_RIM_POINTS) return face;
   const std::size_t count = ring_count(fan->first, fan->second);
   if (count < 2) return face;
-  std::optional<Mesh> mesh = rings(fan->first, fan->second, count);
-  if (!mesh) return face;
-  smooth(*mesh, inner_vertices(*mesh));
-  return stays_inside(*mesh, inside) ? triangles_of(*mesh) : face;
+  Mesh mesh = rings(fan->first, fan->second, count);
+  smooth(mesh, inner_vertices(mesh));
+  return stays_inside(mesh, inside) ? triangles_of(mesh) : face;
 }
 
 }  // namespace Cut
