@@ -273,8 +273,9 @@ void print_cut_header(const char* what)
       "   caps' triangles; crossing = pieces whose surface and caps cross themselves, welded by position\n"
       "   (meaningful where the model's own surface does not); outside = cap triangles whose centroid is not\n"
       "   inside the model's real surface (- for an open model); single = cap triangles that not exactly one\n"
-      "   other piece holds wound the other way; fold = a face two pieces share, its area over its vector\n"
-      "   area's length (1 flat), weighted by area over the shared faces; worst = the largest; - = none)\n",
+      "   other piece holds wound the other way; fold = per pair of pieces, the cap triangles they share,\n"
+      "   their area over their vector area's length (1 flat), weighted by area over the pairs; worst = the\n"
+      "   largest; - = none)\n",
       what);
   printf("%-16s %8s %6s %9s %10s %7s %8s %8s %8s %8s %8s %8s %8s %8s %9s %8s %8s %8s %8s %8s %8s %7s %7s\n", "model",
          "faces", "level", "segments", "smallest", "border", "patchy", "surfaces", "total", "sdf", "segment", "ours",

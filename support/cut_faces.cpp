@@ -1,5 +1,6 @@
-// Measures of a cut's caps. Crossing and inside are decided with exact predicates: a cap that only
-// touches another face must not count as crossing it.
+// Measures of a cut's caps. Crossing and inside are decided with exact predicates. Faces that share
+// a corner or an edge of the welded piece only touch; faces that meet where the piece is not a
+// manifold are split apart, and count as crossing where they touch.
 
 #include "cut_faces.h"
 
@@ -40,7 +41,8 @@ ExactPoint exact(const aiVector3D& p)
 
 // The triangles over the corners as a surface mesh. A triangle whose corners were welded into
 // fewer than three is no polygon and is left out; edges and corners where the triangles do not
-// make a manifold are split, so that they show as faces touching.
+// make a manifold are split, so that the mesh can be built (their faces then count as crossing
+// where they touch).
 ExactMesh mesh_of(const std::vector<aiVector3D>& corners, const std::vector<Triangle>& triangles)
 {
   std::vector<ExactPoint> points;

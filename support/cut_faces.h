@@ -23,9 +23,11 @@ struct CutFaces {
   std::size_t outside = 0;  // cap triangles whose centroid is not inside a closed model; 0 when open
   // Cap triangles that not exactly one other piece holds among its caps, wound the other way.
   std::size_t single = 0;
-  // The faces that two pieces share (one piece's cap triangles that the other holds reversed), but
-  // for those below a millionth of the caps' area. A face's fold is its area over the length of its
-  // vector area: 1 when flat, more the more it folds.
+  // Per pair of pieces, the face they share: one piece's cap triangles that the other holds
+  // reversed, all together even where they lie apart; but for those below a millionth of the caps'
+  // area. A face's fold is its area over the length of its vector area: 1 when flat, more the more
+  // it folds. A face held both ways by the same pair makes the worst infinite and stays out of the
+  // mean.
   std::size_t shared_faces = 0;
   double fold = 1;        // weighted by the faces' area
   double worst_fold = 1;  // the largest

@@ -175,8 +175,9 @@ bool crosses_another(std::size_t f, const Triangles& triangles, const std::vecto
                      const TriangleTree& tree)
 {
   for (std::size_t k = 0; k < triangles.size(); ++k) {
+    if (owner[k] != f) continue;
     const Kernel::Triangle_3 query = shrunk(triangles[k]);
-    if (owner[k] != f || query.is_degenerate()) continue;
+    if (query.is_degenerate()) continue;
     std::vector<Triangles::const_iterator> met;
     try {
       tree.all_intersected_primitives(query, std::back_inserter(met));

@@ -40,7 +40,6 @@ class Inside {
   // off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
 
-
  private:
   typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
   typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
