@@ -39,8 +39,8 @@ struct Chain {
 // The loops of the pieces that one network of the cut's borders bounds, closed together.
 class Network {
  public:
-  Network(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& loops, bool fair)
-      : _mesh(mesh), _border(border), _inside(inside), _loops(loops), _fair(fair)
+  Network(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& loops)
+      : _mesh(mesh), _border(border), _inside(inside), _loops(loops)
   {
     double total = 0;
     std::size_t edges = 0;
@@ -290,7 +290,7 @@ class Network {
     }
     std::vector<Cap*> each;
     for (auto& [key, face] : faces) each.push_back(&face.second);
-    if (_fair) fair_apart(each, fixed, _inside);
+    fair_apart(each, fixed, _inside);
     caps = with_faces(all, faces, _loops.size());
     add_cores(all, cores, caps);
     return caps;
@@ -433,7 +433,6 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
-  bool _fair;                  // whether faces are faired: only against the surface itself
   double _step = 0;            // the mean length of the border's edges
   std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
 };
@@ -441,7 +440,7 @@ class Network {
 }  // namespace
 
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
-                                                   std::size_t count, const Solid& solid)
+                                                   std::size_t count)
 {
   std::vector<std::vector<CapTriangle>> caps(count);
   const Border border(surface, label);
@@ -452,13 +451,9 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
     if (made_by_cut) by_network[networks.of(surface.source(loop.front()))].push_back(std::move(loop));
   }
   if (by_network.empty()) return caps;
-  const Inside inside(solid);
-  // Against a simplified copy of a large surface, which may stray from it, the faired faces could
-  // not be told to stay inside; and on so fine a surface the fairing would cost more than the
-  // rest of the cut.
-  const bool fair = solid.stray == 0;
+  const Inside inside(surface);
   for (const auto& [network, loops] : by_network) {
-    const std::vector<Cap> closed = Network(surface, border, inside, loops, fair).close();
+    const std::vector<Cap> closed = Network(surface, border, inside, loops).close();
     for (std::size_t l = 0; l < loops.size(); ++l) {
       Cap& cap = caps[border.piece(loops[l].front())];
       cap.insert(cap.end(), closed[l].begin(), closed[l].end());

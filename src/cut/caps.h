@@ -19,6 +19,6 @@ namespace Cut {
 // would reach out of the solid from that point gets a point of its own, or a cap over its own
 // points, or, where neither stays inside, no cap.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
-                                                   std::size_t count, const Solid& solid);
+                                                   std::size_t count);
 
 }  // namespace Cut

@@ -26,10 +26,9 @@ Util::CutTimes times;
 // face: the face of the copy nearest each face's centroid gives it its piece. Splitting a segment
 // of the full surface along its cheapest border would take seconds; the full surface's own
 // balancing then only mends what the carrying left uneven.
-std::vector<std::size_t> segments_through_copy(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target,
-                                               Mesh& copy)
+std::vector<std::size_t> segments_through_copy(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target)
 {
-  copy = simplified_copy(mesh, PROXY_FACES);
+  Mesh copy = simplified_copy(mesh, PROXY_FACES);
   if (copy.number_of_faces() == 0) return std::vector<std::size_t>(mesh.number_of_faces(), 0);
   std::vector<std::size_t> on_copy;
   try {
@@ -44,21 +43,20 @@ std::vector<std::size_t> segments_through_copy(Mesh& mesh, const FaceGraph& grap
   return label;
 }
 
-std::vector<std::size_t> library_segments(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target, Mesh& copy)
+std::vector<std::size_t> library_segments(Mesh& mesh, const FaceGraph& graph, int level, std::size_t target)
 {
-  if (mesh.number_of_faces() > PROXY_ABOVE_FACES) return segments_through_copy(mesh, graph, level, target, copy);
+  if (mesh.number_of_faces() > PROXY_ABOVE_FACES) return segments_through_copy(mesh, graph, level, target);
   return segment_by_shape(mesh, level, target, Smoothing::OWN_THEN_FINER, times);
 }
 
 // Exactly `target` pieces of the surface faces (one per face when there are fewer faces), none a
-// crumb where the shape allows; returns how many. A large surface leaves in `copy` the simplified
-// copy it was segmented on.
-std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label, Mesh& copy)
+// crumb where the shape allows; returns how many.
+std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label)
 {
   if (mesh.number_of_faces() == 0) return 0;
   const FaceGraph graph(mesh);
   try {
-    label = library_segments(mesh, graph, level, target, copy);
+    label = library_segments(mesh, graph, level, target);
   } catch (const std::exception&) {
     // The library refused this mesh: the pieces are cut without its segments.
     label.assign(mesh.number_of_faces(), 0);
@@ -68,21 +66,13 @@ std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vect
   return *std::max_element(label.begin(), label.end()) + 1;
 }
 
-// What the caps must stay inside: the surface, or the simplified copy that a large one was
-// segmented on, which strays from it by about the length of its edges.
-Solid solid_of(const Mesh& surface, const Mesh& copy)
-{
-  if (copy.number_of_faces() == 0) return Solid{surface, 0};
-  return Solid{copy, mean_edge_length(copy)};
-}
-
 // The pieces' caps; where the geometry library gives up on them, the pieces stay open rather than
 // the cut failing.
 std::vector<std::vector<CapTriangle>> caps_or_none(const Mesh& surface, const std::vector<std::size_t>& label,
-                                                   std::size_t count, const Solid& solid)
+                                                   std::size_t count)
 {
   try {
-    return close_pieces(surface, label, count, solid);
+    return close_pieces(surface, label, count);
   } catch (const std::exception&) {
     return {};
   }
@@ -105,14 +95,13 @@ aiScene* cut_scene(const aiScene* scene, int level)
   const std::size_t target = std::min<std::size_t>(static_cast<std::size_t>(level) + 2, MAX_PIECES);
   Surface surface = build_surface(source);
   std::vector<std::size_t> label;
-  Mesh copy;
-  std::size_t count = segment_surface(surface.mesh, level, target, label, copy);
+  std::size_t count = segment_surface(surface.mesh, level, target, label);
   std::vector<std::size_t> face_segment = source_labels(source, surface, label);
   std::vector<std::vector<CapTriangle>> caps;
   if (count < 2 && source->mNumFaces >= 2) {
     count = split_in_order(face_segment, target);
   } else if (count >= 2) {
-    caps = timed(times.caps, [&] { return caps_or_none(surface.mesh, label, count, solid_of(surface.mesh, copy)); });
+    caps = timed(times.caps, [&] { return caps_or_none(surface.mesh, label, count); });
   }
   count = std::max<std::size_t>(count, 1);
   caps.resize(count);

@@ -7,9 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-#include <CGAL/AABB_triangle_primitive.h>
+#include <CGAL/box_intersection_d.h>
+#include <CGAL/intersections.h>
 
 namespace Cut {
 
@@ -33,8 +32,8 @@ const std::size_t MOST_RIM_POINTS = 256;
 const double SHRUNK = 1e-3;
 
 typedef std::vector<Kernel::Triangle_3> Triangles;
-typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, CGAL::AABB_triangle_primitive<Kernel, Triangles::const_iterator>>>
-    TriangleTree;
+// A triangle's box, and the triangle's place among them.
+typedef CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t> TriangleBox;
 
 // The fan's hub and its rim, in the order the fan runs round; none when the face is not one fan
 // closed round its hub.
@@ -170,26 +169,25 @@ Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t)
   return Kernel::Triangle_3(in(0), in(1), in(2));
 }
 
-// Whether face `f` crosses another of the triangles in the tree.
-bool crosses_another(std::size_t f, const Triangles& triangles, const std::vector<std::size_t>& owner,
-                     const TriangleTree& tree)
+// Per face, and for the `fixed` triangles last, whether a triangle of it crosses one of another.
+std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces)
 {
-  for (std::size_t k = 0; k < triangles.size(); ++k) {
-    if (owner[k] != f) continue;
-    const Kernel::Triangle_3 query = shrunk(triangles[k]);
-    if (query.is_degenerate()) continue;
-    std::vector<Triangles::const_iterator> met;
+  std::vector<TriangleBox> boxes;
+  for (std::size_t k = 0; k < triangles.size(); ++k) boxes.emplace_back(triangles[k].bbox(), k);
+  std::vector<bool> crossing(faces + 1, false);
+  const auto test = [&](const TriangleBox& a, const TriangleBox& b) {
+    const std::size_t i = a.info(), j = b.info();
+    if (owner[i] == owner[j] || (crossing[owner[i]] && crossing[owner[j]])) return;
+    bool meet = true;
     try {
-      tree.all_intersected_primitives(query, std::back_inserter(met));
+      meet = CGAL::do_intersect(shrunk(triangles[i]), shrunk(triangles[j]));
     } catch (const CGAL::Failure_exception&) {
-      // A triangle too thin to tell: taken as crossing, so the face stays as it was.
-      return true;
+      // Triangles too thin to tell: taken as crossing, so the faces stay as they were.
     }
-    for (Triangles::const_iterator m : met) {
-      if (owner[static_cast<std::size_t>(m - triangles.begin())] != f) return true;
-    }
-  }
-  return false;
+    if (meet) crossing[owner[i]] = crossing[owner[j]] = true;
+  };
+  CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), test);
+  return crossing;
 }
 
 }  // namespace
@@ -211,10 +209,10 @@ void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside
     Triangles triangles;
     std::vector<std::size_t> owner;
     gather(now, triangles, owner);
-    const TriangleTree tree(triangles.begin(), triangles.end());
+    const std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
     dropped = false;
     for (std::size_t f = 0; f < faces.size(); ++f) {
-      if (kept[f] && crosses_another(f, triangles, owner, tree)) {
+      if (kept[f] && crossing[f]) {
         kept[f] = false;
         dropped = true;
       }

@@ -26,20 +26,21 @@ const Vector3 RAYS[] = {{0.5773, 0.5774, 0.5775},
 
 }  // namespace
 
-Inside::Inside(const Solid& solid) : _tree(faces(solid.mesh).first, faces(solid.mesh).second, solid.mesh)
+Inside::Inside(const Mesh& surface) : _tree(faces(surface).first, faces(surface).second, surface)
 {
   _tree.build();
-  _tree.accelerate_distance_queries();
   const CGAL::Bbox_3 box = _tree.bbox();
   const double size = std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
                                 CGAL::square(box.zmax() - box.zmin()));
   _on_surface = ON_SURFACE * size;
-  _stray = solid.stray;
 }
 
 bool Inside::holds(const Point3& p) const
 {
-  if (_tree.empty() || _tree.squared_distance(p) <= _on_surface * _on_surface) return false;
+  // A box round p rather than the distance to the surface: the distance wants a search structure
+  // that would cost a large surface as much as its tree.
+  const Vector3 margin(_on_surface, _on_surface, _on_surface);
+  if (_tree.empty() || _tree.do_intersect(Kernel::Iso_cuboid_3(p - margin, p + margin))) return false;
   int odd = 0;
   for (const Vector3& direction : RAYS) odd += _tree.number_of_intersected_primitives(Kernel::Ray_3(p, direction)) % 2;
   return 2 * odd > static_cast<int>(std::size(RAYS));
@@ -82,10 +83,7 @@ std::optional<Point3> Inside::beneath(const Point3& p, const Vector3& normal) co
 
 bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
 {
-  const double length = std::sqrt(CGAL::squared_distance(a, b));
-  const double skipped = std::max(OFF_SURFACE, _stray / length);
-  const double from = a_on_surface ? skipped : 0, to = b_on_surface ? 1 - skipped : 1;
-  if (!(from < to)) return true;
+  const double from = a_on_surface ? OFF_SURFACE : 0, to = b_on_surface ? 1 - OFF_SURFACE : 1;
   return !_tree.do_intersect(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
 }
 

@@ -12,17 +12,10 @@
 
 namespace Cut {
 
-// What the surface looks like from inside, for telling whether a cap stays within it: the
-// surface itself, or a simplified copy of a large one together with how far the copy may stray.
-struct Solid {
-  const Mesh& mesh;
-  double stray = 0;
-};
-
 // Tests against the solid's surface, by a tree of its faces.
 class Inside {
  public:
-  explicit Inside(const Solid& solid);
+  explicit Inside(const Mesh& surface);
 
   // Inside the solid and off its surface: most rays from it cross the surface an odd number of
   // times (an open surface lets some escape).
@@ -49,7 +42,6 @@ class Inside {
 
   Tree _tree;
   double _on_surface = 0;
-  double _stray = 0;
 };
 
 }  // namespace Cut

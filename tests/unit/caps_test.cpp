@@ -93,7 +93,7 @@ CutScene sphere_in_pieces(const aiScene* sphere, const std::function<std::size_t
     label.push_back(piece_of(centroid));
   }
   const Mesh surface = Util::surface_of(mesh);
-  const auto caps = ::Cut::close_pieces(surface, label, count, ::Cut::Solid{surface, 0});
+  const auto caps = ::Cut::close_pieces(surface, label, count);
   return CutScene(::Cut::piece_scene(sphere, mesh, label, caps));
 }
 
@@ -379,7 +379,7 @@ TEST(Caps, ABorderWhoseDelaunaySpaceTrappedAnInexactWalkIsCoveredOverItsOwnPoint
   aiMesh* box = box_mesh({-1, -1, -1}, {1, 1, 1});
   const Mesh around = Util::surface_of(box);
   delete box;
-  const Cut::Inside inside(Cut::Solid{around});
+  const Cut::Inside inside(around);
 
   const std::optional<Cut::Cap> cap = Cut::cap_over_points(polygon, inside);
   ASSERT_TRUE(cap.has_value());

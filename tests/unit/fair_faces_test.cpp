@@ -60,7 +60,7 @@ std::set<std::pair<Point3, Point3>> directed_edges(const Cut::Cap& face)
 TEST(FairFaces, AFanOverASaddlesRimBecomesATighterFilmOnTheSameBorderInsideTheSolid)
 {
   const Mesh box = cube(3, 0);
-  const Cut::Inside inside(Cut::Solid{box, 0});
+  const Cut::Inside inside(box);
   const Cut::Cap fan = saddle_fan();
   const Cut::Cap film = Cut::faired(fan, inside);
   EXPECT_GT(film.size(), 2 * fan.size()) << "no points of its own inside";
@@ -79,7 +79,7 @@ TEST(FairFaces, AFanOverASaddlesRimBecomesATighterFilmOnTheSameBorderInsideTheSo
 TEST(FairFaces, AFaceTheSolidDoesNotHoldStaysAsItWas)
 {
   const Mesh away = cube(0.5, 0.9);
-  const Cut::Inside inside(Cut::Solid{away, 0});
+  const Cut::Inside inside(away);
   const Cut::Cap fan = saddle_fan();
   EXPECT_EQ(Cut::faired(fan, inside), fan);
 }
