@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 
+#include <CGAL/intersections.h>
+
 namespace Cut {
 
 namespace {
@@ -26,10 +28,9 @@ const Vector3 RAYS[] = {{0.5773, 0.5774, 0.5775},
 
 }  // namespace
 
-Inside::Inside(const Mesh& surface) : _tree(faces(surface).first, faces(surface).second, surface)
+Inside::Inside(const Mesh& surface) : _grid(surface)
 {
-  _tree.build();
-  const CGAL::Bbox_3 box = _tree.bbox();
+  const CGAL::Bbox_3& box = _grid.bbox();
   const double size = std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
                                 CGAL::square(box.zmax() - box.zmin()));
   _on_surface = ON_SURFACE * size;
@@ -37,12 +38,10 @@ Inside::Inside(const Mesh& surface) : _tree(faces(surface).first, faces(surface)
 
 bool Inside::holds(const Point3& p) const
 {
-  // A box round p rather than the distance to the surface: the distance wants a search structure
-  // that would cost a large surface as much as its tree.
   const Vector3 margin(_on_surface, _on_surface, _on_surface);
-  if (_tree.empty() || _tree.do_intersect(Kernel::Iso_cuboid_3(p - margin, p + margin))) return false;
+  if (_grid.empty() || _grid.meets(Kernel::Iso_cuboid_3(p - margin, p + margin))) return false;
   int odd = 0;
-  for (const Vector3& direction : RAYS) odd += _tree.number_of_intersected_primitives(Kernel::Ray_3(p, direction)) % 2;
+  for (const Vector3& direction : RAYS) odd += _grid.met_by(Kernel::Ray_3(p, direction)).size() % 2;
   return 2 * odd > static_cast<int>(std::size(RAYS));
 }
 
@@ -84,22 +83,20 @@ std::optional<Point3> Inside::beneath(const Point3& p, const Vector3& normal) co
 bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
 {
   const double from = a_on_surface ? OFF_SURFACE : 0, to = b_on_surface ? 1 - OFF_SURFACE : 1;
-  return !_tree.do_intersect(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
+  return !_grid.meets(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
 }
 
 std::vector<double> Inside::crossings(const Kernel::Ray_3& ray) const
 {
-  typedef std::optional<Tree::Intersection_and_primitive_id<Kernel::Ray_3>::Type> Crossing;
-  std::vector<Crossing> found;
-  _tree.all_intersections(ray, std::back_inserter(found));
   const Vector3 d = ray.to_vector();
   std::vector<double> along;
   const auto add = [&](const Point3& q) { along.push_back((q - ray.source()) * d / d.squared_length()); };
-  for (const Crossing& c : found) {
+  for (std::size_t t : _grid.met_by(ray)) {
+    const auto c = CGAL::intersection(ray, _grid.triangle(t));
     if (!c) continue;
-    if (const Point3* q = boost::get<Point3>(&c->first)) {
+    if (const Point3* q = boost::get<Point3>(&*c)) {
       add(*q);
-    } else if (const Kernel::Segment_3* s = boost::get<Kernel::Segment_3>(&c->first)) {
+    } else if (const Kernel::Segment_3* s = boost::get<Kernel::Segment_3>(&*c)) {
       add(s->source());
       add(s->target());
     }

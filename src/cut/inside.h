@@ -4,15 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include <CGAL/AABB_face_graph_triangle_primitive.h>
-#include <CGAL/AABB_traits.h>
-#include <CGAL/AABB_tree.h>
-
 #include "cut/mesh.h"
+#include "cut/triangle_grid.h"
 
 namespace Cut {
 
-// Tests against the solid's surface, by a tree of its faces.
+// Tests against the solid's surface, by a grid of its faces.
 class Inside {
  public:
   explicit Inside(const Mesh& surface);
@@ -34,13 +31,10 @@ class Inside {
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
 
  private:
-  typedef CGAL::AABB_face_graph_triangle_primitive<Mesh> Primitive;
-  typedef CGAL::AABB_tree<CGAL::AABB_traits<Kernel, Primitive>> Tree;
-
   // Where the ray crosses the surface, as multiples of its direction, nearest first.
   std::vector<double> crossings(const Kernel::Ray_3& ray) const;
 
-  Tree _tree;
+  TriangleGrid _grid;
   double _on_surface = 0;
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+// A surface's triangles sorted into a grid of boxes, so that a segment, a ray or a small box is
+// tested only against the triangles along its way. Unlike a tree, the grid is built in two passes
+// over the triangles, which on a surface of a million faces costs a small share of the tree.
+// Triangles without area bound nothing and are left out.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cut/mesh.h"
+
+namespace Cut {
+
+class TriangleGrid {
+ public:
+  explicit TriangleGrid(const Mesh& surface);
+
+  bool empty() const { return _triangles.empty(); }
+  // The box round every triangle.
+  const CGAL::Bbox_3& bbox() const { return _box; }
+  // The triangles are numbered as the surface's faces with area are, in order.
+  const Kernel::Triangle_3& triangle(std::size_t t) const { return _triangles[t]; }
+
+  // Whether a triangle meets the segment; one without length meets none.
+  bool meets(const Kernel::Segment_3& segment) const;
+  // Whether a triangle meets the box.
+  bool meets(const Kernel::Iso_cuboid_3& box) const;
+  // The triangles the ray meets, each once.
+  std::vector<std::size_t> met_by(const Kernel::Ray_3& ray) const;
+
+ private:
+  typedef std::array<std::size_t, 3> Cell;
+
+  // The cells a box spans, first and last along each axis.
+  std::pair<Cell, Cell> cells_of(const CGAL::Bbox_3& box) const;
+  std::size_t index(const Cell& cell) const { return (cell[2] * _cells[1] + cell[1]) * _cells[0] + cell[0]; }
+  // Calls `each` with every triangle and every cell its box spans.
+  template <class Each>
+  void each_cell_of_each_triangle(Each each) const;
+  // The cells that each triangle's box spans, one entry per triangle and cell, in `_items`; a
+  // coarser grid where they would be too many.
+  void sort_into_cells();
+  // Calls `visit` with each cell's index that the line p + t d, t from `from` to `to`, passes
+  // through, in order, until it returns true; returns whether it did.
+  template <class Visit>
+  bool along(const Point3& p, const Vector3& d, double from, double to, Visit visit) const;
+  // Calls `visit` with each triangle of the cell until it returns true; returns whether it did.
+  template <class Visit>
+  bool in_cell(std::size_t cell, Visit visit) const;
+
+  std::vector<Kernel::Triangle_3> _triangles;
+  CGAL::Bbox_3 _box;
+  Cell _cells{1, 1, 1};                  // along x, y and z
+  std::array<double, 3> _size{1, 1, 1};  // a cell's
+  std::vector<std::uint32_t> _first;     // per cell, where its triangles begin in `_items`; and the end
+  std::vector<std::uint32_t> _items;
+};
+
+}  // namespace Cut
