@@ -17,10 +17,6 @@ namespace {
 // Rounds of moving every inner point to the middle of its neighbours: enough for a face of a
 // few hundred points to settle.
 const int SMOOTHING_ROUNDS = 200;
-// Of the triangles along the border, every this many is checked to lie inside: the edges' check
-// already keeps the face from crossing the surface, this only catches a face that leaves the
-// solid across its border.
-const std::size_t BORDER_CHECK_STEP = 4;
 // The most rings a fan is divided into: every ring has as many points as the rim, so more would
 // crowd the middle while the face gets little smoother.
 const double MOST_RINGS = 4;
@@ -97,19 +93,34 @@ std::vector<Mesh::Vertex_index> inner_vertices(const Mesh& mesh)
   return inner;
 }
 
-// Each inner point in turn to the middle of its neighbours: the face tends to the smoothest
-// surface over its border, flat where the border is.
+// Each inner point in turn to the weighted middle of its neighbours, a neighbour weighing the more
+// the nearer it was in the fan divided into rings: as the inverse square of the distance, so that
+// a point near the hub, whose neighbours along its ring are close, is drawn mostly along the ring.
+// Equal weights would keep the face a cone over its border, every wave of the border running as a
+// pleat to the hub; these weights let the waves die out inwards, as they do in a soap film.
 void smooth(Mesh& mesh, const std::vector<Mesh::Vertex_index>& inner)
 {
+  struct Neighbour {
+    Mesh::Vertex_index vertex;
+    double weight;
+  };
+  std::vector<std::vector<Neighbour>> around;
+  for (Mesh::Vertex_index v : inner) {
+    around.emplace_back();
+    for (Mesh::Vertex_index n : vertices_around_target(mesh.halfedge(v), mesh)) {
+      const double apart = CGAL::squared_distance(mesh.point(v), mesh.point(n));
+      if (apart > 0) around.back().push_back({n, 1 / apart});
+    }
+  }
   for (int round = 0; round < SMOOTHING_ROUNDS; ++round) {
-    for (Mesh::Vertex_index v : inner) {
+    for (std::size_t k = 0; k < inner.size(); ++k) {
       Vector3 sum(0, 0, 0);
-      int count = 0;
-      for (Mesh::Vertex_index n : vertices_around_target(mesh.halfedge(v), mesh)) {
-        sum = sum + (mesh.point(n) - CGAL::ORIGIN);
-        ++count;
+      double weights = 0;
+      for (const Neighbour& n : around[k]) {
+        sum = sum + (mesh.point(n.vertex) - CGAL::ORIGIN) * n.weight;
+        weights += n.weight;
       }
-      mesh.point(v) = CGAL::ORIGIN + sum / count;
+      if (weights > 0) mesh.point(inner[k]) = CGAL::ORIGIN + sum / weights;
     }
   }
 }
@@ -122,30 +133,6 @@ Cap triangles_of(const Mesh& mesh)
     face.push_back({mesh.point(mesh.source(h)), mesh.point(mesh.target(h)), mesh.point(mesh.target(mesh.next(h)))});
   }
   return face;
-}
-
-// No inner edge crosses the solid's surface (an end on the border is looked at from a little off
-// it), and the triangles along the border, which touch the surface, have their middle inside:
-// every few of them.
-bool stays_inside(const Mesh& mesh, const Inside& inside)
-{
-  for (Mesh::Edge_index e : mesh.edges()) {
-    if (mesh.is_border(e)) continue;
-    const Mesh::Vertex_index a = mesh.vertex(e, 0), b = mesh.vertex(e, 1);
-    if (!inside.clear(mesh.point(a), mesh.point(b), mesh.is_border(a), mesh.is_border(b))) return false;
-  }
-  std::size_t along_border = 0;
-  for (Mesh::Face_index f : mesh.faces()) {
-    const Mesh::Halfedge_index h = mesh.halfedge(f);
-    bool on_border = false;
-    for (Mesh::Vertex_index v : vertices_around_face(h, mesh)) on_border = on_border || mesh.is_border(v);
-    if (on_border && along_border++ % BORDER_CHECK_STEP == 0 &&
-        !inside.holds(CGAL::centroid(mesh.point(mesh.source(h)), mesh.point(mesh.target(h)),
-                                     mesh.point(mesh.target(mesh.next(h)))))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // The faces' triangles, but degenerate ones, which cannot be tested against others, and per
@@ -169,6 +156,18 @@ Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t)
   return Kernel::Triangle_3(in(0), in(1), in(2));
 }
 
+// No triangle, shrunk so that its edges along the border do not count, meets the solid's surface,
+// and the face's first triangle, at its hub, has its middle inside: a face that runs from the
+// surface into the solid without crossing it stays inside.
+bool stays_inside(const Cap& face, const Inside& inside)
+{
+  for (const CapTriangle& t : face) {
+    if (!inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) return false;
+  }
+  const CapTriangle& at_hub = face.front();
+  return inside.holds(CGAL::centroid(at_hub[0], at_hub[1], at_hub[2]));
+}
+
 // Per face, and for the `fixed` triangles last, whether a triangle of it crosses one of another.
 std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces)
 {
@@ -177,7 +176,10 @@ std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<s
   std::vector<bool> crossing(faces + 1, false);
   const auto test = [&](const TriangleBox& a, const TriangleBox& b) {
     const std::size_t i = a.info(), j = b.info();
-    if (owner[i] == owner[j] || (crossing[owner[i]] && crossing[owner[j]])) return;
+    // A faired face may fold over itself, which its triangles shrunk show as well; the fixed
+    // triangles are not faired, and what they cross of their own is not looked at.
+    const bool fixed = owner[i] == faces && owner[j] == faces;
+    if (fixed || (crossing[owner[i]] && crossing[owner[j]])) return;
     bool meet = true;
     try {
       meet = CGAL::do_intersect(shrunk(triangles[i]), shrunk(triangles[j]));
@@ -231,7 +233,8 @@ Cap faired(const Cap& face, const Inside& inside)
   if (count < 2) return face;
   Mesh mesh = rings(fan->first, fan->second, count);
   smooth(mesh, inner_vertices(mesh));
-  return stays_inside(mesh, inside) ? triangles_of(mesh) : face;
+  Cap smooth_face = triangles_of(mesh);
+  return stays_inside(smooth_face, inside) ? smooth_face : face;
 }
 
 }  // namespace Cut

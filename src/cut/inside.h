@@ -29,6 +29,8 @@ class Inside {
   // The segment crosses no face of the solid; an end on the surface is looked at from a little
   // off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
+  // The triangle meets no face of the solid.
+  bool clear(const Kernel::Triangle_3& triangle) const { return !_grid.meets(triangle); }
 
  private:
   // Where the ray crosses the surface, as multiples of its direction, nearest first.

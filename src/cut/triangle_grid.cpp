@@ -170,17 +170,28 @@ bool TriangleGrid::meets(const Kernel::Segment_3& segment) const
   });
 }
 
-bool TriangleGrid::meets(const Kernel::Iso_cuboid_3& box) const
+template <class Query>
+bool TriangleGrid::meets_in_box(const Query& query) const
 {
-  if (empty() || !CGAL::do_overlap(box.bbox(), _box)) return false;
-  const auto [low, high] = cells_of(box.bbox());
+  if (empty() || !CGAL::do_overlap(query.bbox(), _box)) return false;
+  const auto [low, high] = cells_of(query.bbox());
   for (std::size_t z = low[2]; z <= high[2]; ++z)
     for (std::size_t y = low[1]; y <= high[1]; ++y)
       for (std::size_t x = low[0]; x <= high[0]; ++x) {
-        if (in_cell(index({x, y, z}), [&](std::uint32_t t) { return CGAL::do_intersect(box, _triangles[t]); }))
+        if (in_cell(index({x, y, z}), [&](std::uint32_t t) { return CGAL::do_intersect(query, _triangles[t]); }))
           return true;
       }
   return false;
+}
+
+bool TriangleGrid::meets(const Kernel::Iso_cuboid_3& box) const
+{
+  return meets_in_box(box);
+}
+
+bool TriangleGrid::meets(const Kernel::Triangle_3& triangle) const
+{
+  return !triangle.is_degenerate() && meets_in_box(triangle);
 }
 
 std::vector<std::size_t> TriangleGrid::met_by(const Kernel::Ray_3& ray) const

@@ -27,6 +27,8 @@ class TriangleGrid {
   bool meets(const Kernel::Segment_3& segment) const;
   // Whether a triangle meets the box.
   bool meets(const Kernel::Iso_cuboid_3& box) const;
+  // Whether one of the triangles meets this one; one without area meets none.
+  bool meets(const Kernel::Triangle_3& triangle) const;
   // The triangles the ray meets, each once.
   std::vector<std::size_t> met_by(const Kernel::Ray_3& ray) const;
 
@@ -46,6 +48,9 @@ class TriangleGrid {
   // through, in order, until it returns true; returns whether it did.
   template <class Visit>
   bool along(const Point3& p, const Vector3& d, double from, double to, Visit visit) const;
+  // Whether a triangle in the cells that the query's box spans meets it.
+  template <class Query>
+  bool meets_in_box(const Query& query) const;
   // Calls `visit` with each triangle of the cell until it returns true; returns whether it did.
   template <class Visit>
   bool in_cell(std::size_t cell, Visit visit) const;
