@@ -17,6 +17,7 @@
 #include "cut/caps.h"
 #include "cut/cut.h"
 #include "cut/piece_scene.h"
+#include "cut_faces.h"
 #include "cut_outcome.h"
 #include "fixtures.h"
 #include "import/import.h"
@@ -160,6 +161,28 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
     expect_solids_filling(result.get(), figure->mMeshes[0], 0.05, "the figure at level " + std::to_string(level));
   }
   aiReleaseImport(figure);
+}
+
+// Above 50,000 faces the pieces are found on a simplified copy, which cuts across the torus's
+// inner side outside the real surface: the cut faces are still made and checked against the real
+// surface and lie inside it. Where the pieces are half rings, they close into solids that cross
+// nothing and fill the torus; at level 5 some pieces span more of the ring than a cut face seen
+// from one point inside can close, and are closed alone.
+TEST(Caps, ALargeModelsCutFacesLieInsideItsRealSurface)
+{
+  auto s = scene_of(torus(200, 130));
+  ASSERT_GT(s->mMeshes[0]->mNumFaces, 50000u);
+  for (int level : {1, 5}) {
+    const std::string what = "a torus of 52,000 faces at level " + std::to_string(level);
+    const CutScene result = cut(s.get(), level);
+    const Util::CutFaces faces = Util::cut_faces(result.get(), s->mMeshes[0]);
+    EXPECT_GT(faces.caps, 0u) << what;
+    EXPECT_EQ(faces.outside, 0u) << what;
+    if (level > 1) continue;
+    EXPECT_EQ(faces.crossing, 0u) << what;
+    EXPECT_EQ(faces.single, 0u) << what;
+    expect_solids_filling(result.get(), s->mMeshes[0], 0.01, what);
+  }
 }
 
 // A cylinder of radius 1 along z, open at both ends.
