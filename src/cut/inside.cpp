@@ -83,7 +83,7 @@ std::optional<Point3> Inside::beneath(const Point3& p, const Vector3& normal) co
 bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
 {
   const double from = a_on_surface ? OFF_SURFACE : 0, to = b_on_surface ? 1 - OFF_SURFACE : 1;
-  return !_grid.meets(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to));
+  return !_grid.meets(Kernel::Segment_3(a + (b - a) * from, a + (b - a) * to), _on_surface);
 }
 
 std::vector<double> Inside::crossings(const Kernel::Ray_3& ray) const

@@ -26,8 +26,8 @@ class Inside {
   // normal one way or the other.
   std::optional<Point3> beneath(const Point3& p, const Vector3& normal) const;
 
-  // The segment crosses no face of the solid; an end on the surface is looked at from a little
-  // off it.
+  // The segment crosses no face of the solid: lying along one, as on a flat side or along an
+  // edge, only touches it. An end on the surface is looked at from a little off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;
   // The triangle meets no face of the solid.
   bool clear(const Kernel::Triangle_3& triangle) const { return !_grid.meets(triangle); }

@@ -38,6 +38,15 @@ CGAL::Bbox_3 widened(const CGAL::Bbox_3& box, double by)
                       box.zmax() + by);
 }
 
+// Both ends of the segment within `lying` of the triangle's plane.
+bool in_plane(const Kernel::Segment_3& segment, const Kernel::Triangle_3& t, double lying)
+{
+  const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]);
+  const double length = std::sqrt(normal.squared_length());
+  const auto off = [&](const Point3& p) { return std::abs((p - t[0]) * normal) / length; };
+  return off(segment.source()) <= lying && off(segment.target()) <= lying;
+}
+
 }  // namespace
 
 TriangleGrid::TriangleGrid(const Mesh& surface)
@@ -162,11 +171,13 @@ bool TriangleGrid::along(const Point3& p, const Vector3& d, double from, double 
   }
 }
 
-bool TriangleGrid::meets(const Kernel::Segment_3& segment) const
+bool TriangleGrid::meets(const Kernel::Segment_3& segment, double lying) const
 {
   if (empty() || segment.is_degenerate()) return false;
   return along(segment.source(), segment.to_vector(), 0, 1, [&](std::size_t cell) {
-    return in_cell(cell, [&](std::uint32_t t) { return CGAL::do_intersect(segment, _triangles[t]); });
+    return in_cell(cell, [&](std::uint32_t t) {
+      return CGAL::do_intersect(segment, _triangles[t]) && !in_plane(segment, _triangles[t], lying);
+    });
   });
 }
 

@@ -23,8 +23,9 @@ class TriangleGrid {
   // The triangles are numbered as the surface's faces with area are, in order.
   const Kernel::Triangle_3& triangle(std::size_t t) const { return _triangles[t]; }
 
-  // Whether a triangle meets the segment; one without length meets none.
-  bool meets(const Kernel::Segment_3& segment) const;
+  // Whether a triangle meets the segment, other than by the segment lying in its plane: both ends
+  // within `lying` of the plane. One without length meets none.
+  bool meets(const Kernel::Segment_3& segment, double lying = -1) const;
   // Whether a triangle meets the box.
   bool meets(const Kernel::Iso_cuboid_3& box) const;
   // Whether one of the triangles meets this one; one without area meets none.

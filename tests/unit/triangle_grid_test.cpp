@@ -154,6 +154,20 @@ TEST(TriangleGrid, AnEmptySurfaceMeetsNothing)
   EXPECT_TRUE(grid.met_by(Kernel::Ray_3(Point3(0, 0, 0), Vector3(1, 0, 0))).empty());
 }
 
+// Along an edge of the sheet, as the spoke of a cut face may run along an edge of the surface: it
+// meets the sheet, but only lying in its plane; across the sheet it meets it either way.
+TEST(TriangleGrid, ASegmentLyingInATrianglesPlaneOnlyTouchesIt)
+{
+  const Cut::TriangleGrid grid(sheet());
+  const Kernel::Segment_3 along_edge(Point3(-0.5, -0.5, 0), Point3(0.5, 0.5, 0));
+  EXPECT_TRUE(grid.meets(along_edge));
+  EXPECT_FALSE(grid.meets(along_edge, 1e-9));
+  const Kernel::Segment_3 slightly_above(Point3(-0.5, -0.5, 1e-6), Point3(0.5, 0.5, 1e-6));
+  EXPECT_FALSE(grid.meets(slightly_above, 1e-9));
+  const Kernel::Segment_3 across(Point3(-0.5, -0.5, -1e-6), Point3(0.5, 0.5, 1e-6));
+  EXPECT_TRUE(grid.meets(across, 1e-9));
+}
+
 TEST(TriangleGrid, ASegmentWithoutLengthMeetsNothingEvenOnTheSurface)
 {
   const Cut::TriangleGrid grid(sheet());
