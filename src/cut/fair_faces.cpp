@@ -14,8 +14,8 @@ namespace Cut {
 
 namespace {
 
-// Rounds of moving every inner point to the middle of its neighbours: enough for a face of a
-// few hundred points to settle.
+// Rounds of moving every inner point to the weighted middle of its neighbours: enough for a face
+// of a few hundred points to settle.
 const int SMOOTHING_ROUNDS = 200;
 // The most rings a fan is divided into: every ring has as many points as the rim, so more would
 // crowd the middle while the face gets little smoother.

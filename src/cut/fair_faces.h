@@ -7,14 +7,14 @@
 namespace Cut {
 
 // A fan closed round its hub, given points of its own along its spokes about as far apart as its
-// border's, then each drawn towards the middle of its neighbours until the face is about as smooth
-// as its border lets it be. Its border stays as it is, so that the faces and the surface around it
-// still meet edge to edge. Any other face, and one whose smoothing would leave the solid, as it
-// was.
+// border's, then each drawn towards the weighted middle of its neighbours until the face is about
+// as smooth as its border lets it be. Its border stays as it is, so that the faces and the surface
+// around it still meet edge to edge. Any other face, and one whose smoothing would cross the
+// solid's surface or leave it, as it was.
 Cap faired(const Cap& face, const Inside& inside);
 
-// Each face faired, where the faired face then crosses none of the others, as they end up, nor
-// the `fixed` triangles.
+// Each face faired, where the faired face then crosses neither itself nor the others, as they end
+// up, nor the `fixed` triangles.
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside);
 
 }  // namespace Cut
