@@ -15,6 +15,9 @@ namespace {
 
 // Of a cap over a loop's own points, this many triangles at most are checked to lie inside.
 const std::size_t CHECKED_TRIANGLES = 64;
+// A triangle shrunk by this share of the way to its middle no longer touches what it touched at
+// its corners and edges.
+const double SHRUNK = 1e-3;
 
 }  // namespace
 
@@ -52,6 +55,20 @@ Cap reversed(Cap cap)
   return cap;
 }
 
+Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t)
+{
+  const Point3 middle = CGAL::centroid(t[0], t[1], t[2]);
+  const auto in = [&](int k) { return middle + (t[k] - middle) * (1 - SHRUNK); };
+  return Kernel::Triangle_3(in(0), in(1), in(2));
+}
+
+bool clear_of_surface(const Cap& cap, const Inside& inside)
+{
+  return std::all_of(cap.begin(), cap.end(), [&inside](const CapTriangle& t) {
+    return inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
+  });
+}
+
 // The polygon's edges (the last back to the first too when it is closed), each to a point inside,
 // when no spoke to its points leaves the solid. `on_surface(k)`: point k lies on the surface.
 std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<Point3>& hub, const Inside& inside,
@@ -69,11 +86,14 @@ std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<P
     // A seam through the hub itself has nothing to close there.
     if (a != *hub && b != *hub) cap.push_back({a, b, *hub});
   }
+  // Spokes that stay inside can still hold triangles that a fold of the surface runs through.
+  if (!clear_of_surface(cap, inside)) return std::nullopt;
   return cap;
 }
 
 // Triangles over the polygon's own points, found by the hole filler's search of a Delaunay space
-// alone, running along the polygon; none when it finds none, or when they would leave the solid.
+// alone, running along the polygon; none when it finds none, or when they would cross the surface
+// or leave the solid.
 std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside)
 {
   // The filler's Delaunay space is searched by walking through it, and with inexact predicates
@@ -101,6 +121,7 @@ std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Ins
   for (const auto& t : found) {
     cap.push_back({polygon[t.first], polygon[along ? t.second : t.third], polygon[along ? t.third : t.second]});
   }
+  if (!clear_of_surface(cap, inside)) return std::nullopt;
   const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
   for (std::size_t k = 0; k < cap.size(); k += step) {
     if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return std::nullopt;

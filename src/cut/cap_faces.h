@@ -24,12 +24,18 @@ Point3 weighted_centre(const std::vector<Point3>& polygon);
 Point3 weighted_centre(const std::vector<std::vector<Point3>>& polygons);
 // The cap facing the other way: for the piece on the other side.
 Cap reversed(Cap cap);
+// The triangle shrunk a little towards its middle: what it touches only at its corners and edges,
+// such as the surface along a cap's border or the cap's other triangles, it then misses.
+Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t);
+// No triangle of the cap, shrunk, meets the solid's surface.
+bool clear_of_surface(const Cap& cap, const Inside& inside);
 // The polygon's edges (the last back to the first too when it is closed), each to a point inside,
 // when no spoke to its points leaves the solid. `on_surface(k)`: point k lies on the surface.
 std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<Point3>& hub, const Inside& inside,
                        const std::function<bool(std::size_t)>& on_surface, bool closed);
 // Triangles over the polygon's own points, found by the hole filler's search of a Delaunay space
-// alone, running along the polygon; none when it finds none, or when they would leave the solid.
+// alone, running along the polygon; none when it finds none, or when they would cross the surface
+// or leave the solid.
 std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside);
 // The loop's points in the order a cap runs round it: against the piece's surface.
 std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop);

@@ -26,6 +26,9 @@ namespace {
 
 // A seam has points about as far apart as the border's, within these bounds.
 const std::size_t MAX_SEAM_STEPS = 64;
+// Rounds of smoothing a seam beneath a chain: enough to take out the jumps between neighbouring
+// points, while the seam still follows the chain.
+const int SEAM_SMOOTHING_ROUNDS = 100;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
 // of the piece along it, in the loop's order.
@@ -167,31 +170,56 @@ class Network {
   }
 
   // A seam beneath the chain, halfway through the model under each of its points, from its first
-  // junction to its last, and the strip of faces between the two, running back along the chain and
-  // forth along the seam; none where the strip would leave the model.
+  // junction to its last, smoothed where that stays inside, and the strip of faces between the two,
+  // running back along the chain and forth along the seam; none where the strip would leave the
+  // model.
   std::optional<std::pair<Cap, std::vector<Point3>>> strip_beneath(const Chain& chain) const
   {
     std::vector<Point3> along{_mesh.point(chain.from)}, beneath{_mesh.point(chain.from)};
     for (std::size_t k = 0; k + 1 < chain.edges.size(); ++k) {
       const Vertex v = _mesh.target(chain.edges[k]);
       const std::optional<Point3> inner = _inside.beneath(_mesh.point(v), normal_at(v));
-      if (!inner || !_inside.clear(_mesh.point(v), *inner, true, false)) return std::nullopt;
+      if (!inner) return std::nullopt;
       along.push_back(_mesh.point(v));
       beneath.push_back(*inner);
     }
     along.push_back(_mesh.point(chain.to));
     beneath.push_back(_mesh.point(chain.to));
+    for (const std::vector<Point3>& seam : {smoothed(beneath), beneath}) {
+      if (std::optional<Cap> strip = strip_between(along, seam)) return std::make_pair(std::move(*strip), seam);
+    }
+    return std::nullopt;
+  }
+
+  // The line with each inner point drawn towards the middle of its neighbours, its ends fixed: the
+  // points halfway through a bumpy surface jump about with its normals, and a strip to them would
+  // be crumpled.
+  static std::vector<Point3> smoothed(std::vector<Point3> line)
+  {
+    for (int round = 0; round < SEAM_SMOOTHING_ROUNDS; ++round) {
+      const std::vector<Point3> before = line;
+      for (std::size_t k = 1; k + 1 < line.size(); ++k) line[k] = CGAL::midpoint(before[k - 1], before[k + 1]);
+    }
+    return line;
+  }
+
+  // The strip of faces between the chain's points `along` and the seam's beneath them, both from
+  // the chain's first junction to its last; none where a face would cross the surface.
+  std::optional<Cap> strip_between(const std::vector<Point3>& along, const std::vector<Point3>& seam) const
+  {
     Cap strip;
     for (std::size_t k = 0; k + 1 < along.size(); ++k) {
       const bool first = k == 0, last = k + 2 == along.size();
-      if (!_inside.clear(beneath[k], beneath[k + 1], first, last)) return std::nullopt;
+      if (!_inside.clear(seam[k], seam[k + 1], first, last)) return std::nullopt;
       if (!first) {
-        if (!_inside.clear(along[k + 1], beneath[k], true, false)) return std::nullopt;
-        strip.push_back({along[k + 1], along[k], beneath[k]});
+        if (!_inside.clear(along[k], seam[k], true, false)) return std::nullopt;
+        if (!_inside.clear(along[k + 1], seam[k], true, false)) return std::nullopt;
+        strip.push_back({along[k + 1], along[k], seam[k]});
       }
-      if (!last) strip.push_back({along[k + 1], beneath[k], beneath[k + 1]});
+      if (!last) strip.push_back({along[k + 1], seam[k], seam[k + 1]});
     }
-    return std::make_pair(strip, beneath);
+    if (!clear_of_surface(strip, _inside)) return std::nullopt;
+    return strip;
   }
 
   // The faces of the chains between two junctions over `seam`, running from the lower junction.
@@ -209,9 +237,19 @@ class Network {
     return found;
   }
 
+  // Whether none of the faces crosses another or folds over itself.
+  static bool apart(const Faces& found)
+  {
+    std::vector<const Cap*> each;
+    for (const auto& [key, face] : found) each.push_back(&face.second);
+    return !cross_each_other(each);
+  }
+
   // The faces of the chains between two junctions and the seam they share: straight, where it and
   // every face over it stay inside; else through a point inside that every chain is fanned from,
-  // their own centre's or the network's; else beneath the first chain.
+  // their own centre's or the network's; else beneath the first chain, where the faces cross
+  // neither each other nor themselves: a seam through the model under a long chain winds about,
+  // and the faces to it are easily crumpled.
   bool faces_between(const std::vector<const Chain*>& chains, Faces& faces, Seams& seams) const
   {
     const auto ends = std::minmax(chains.front()->from, chains.front()->to);
@@ -253,9 +291,10 @@ class Network {
       std::vector<Point3> seam = strip->second;
       if (first.from != ends.first) std::reverse(seam.begin(), seam.end());
       const std::vector<const Chain*> others(chains.begin() + 1, chains.end());
-      if (std::optional<Faces> found = faces_to(others, seam, ends.first)) {
+      std::optional<Faces> found = faces_to(others, seam, ends.first);
+      if (found) found->emplace(first.key, std::make_pair(first.loop, std::move(strip->first)));
+      if (found && apart(*found)) {
         faces.insert(found->begin(), found->end());
-        faces.emplace(first.key, std::make_pair(first.loop, std::move(strip->first)));
         seams[ends] = seam;
         return true;
       }

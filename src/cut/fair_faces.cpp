@@ -23,9 +23,6 @@ const double MOST_RINGS = 4;
 // A fan with a longer rim is left as it is: the rings' points and the checks that they stay
 // inside would cost more than the rest of the cut.
 const std::size_t MOST_RIM_POINTS = 256;
-// Triangles that share a corner or an edge are looked at this share shrunk towards their middle,
-// so that touching is not crossing.
-const double SHRUNK = 1e-3;
 
 typedef std::vector<Kernel::Triangle_3> Triangles;
 // A triangle's box, and the triangle's place among them.
@@ -149,21 +146,11 @@ void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vec
   }
 }
 
-Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t)
-{
-  const Point3 middle = CGAL::centroid(t[0], t[1], t[2]);
-  const auto in = [&](int k) { return middle + (t[k] - middle) * (1 - SHRUNK); };
-  return Kernel::Triangle_3(in(0), in(1), in(2));
-}
-
-// No triangle, shrunk so that its edges along the border do not count, meets the solid's surface,
-// and the face's first triangle, at its hub, has its middle inside: a face that runs from the
-// surface into the solid without crossing it stays inside.
+// No triangle crosses the solid's surface, and the face's first triangle, at its hub, has its
+// middle inside: a face that runs from the surface into the solid without crossing it stays inside.
 bool stays_inside(const Cap& face, const Inside& inside)
 {
-  for (const CapTriangle& t : face) {
-    if (!inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) return false;
-  }
+  if (!clear_of_surface(face, inside)) return false;
   const CapTriangle& at_hub = face.front();
   return inside.holds(CGAL::centroid(at_hub[0], at_hub[1], at_hub[2]));
 }
@@ -193,6 +180,15 @@ std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<s
 }
 
 }  // namespace
+
+bool cross_each_other(const std::vector<const Cap*>& faces)
+{
+  Triangles triangles;
+  std::vector<std::size_t> owner;
+  gather(faces, triangles, owner);
+  const std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
+  return std::find(crossing.begin(), crossing.end(), true) != crossing.end();
+}
 
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside)
 {

@@ -13,6 +13,10 @@ namespace Cut {
 // solid's surface or leave it, as it was.
 Cap faired(const Cap& face, const Inside& inside);
 
+// Whether a triangle of one of the faces crosses one of another, or of its own where the face
+// folds over itself.
+bool cross_each_other(const std::vector<const Cap*>& faces);
+
 // Each face faired, where the faired face then crosses neither itself nor the others, as they end
 // up, nor the `fixed` triangles.
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside);
