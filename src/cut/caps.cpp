@@ -169,47 +169,51 @@ class Network {
     return sum;
   }
 
-  // A seam beneath the chain, halfway through the model under each of its points, from its first
-  // junction to its last, smoothed where that stays inside, and the strip of faces between the two,
-  // running back along the chain and forth along the seam; none where the strip would leave the
-  // model.
-  std::optional<std::pair<Cap, std::vector<Point3>>> strip_beneath(const Chain& chain) const
+  // Seams beneath the chain, halfway through the model under each of its points, from its first
+  // junction to its last: smoothed, then as found; each with the strip of faces between it and the
+  // chain, running back along the chain and forth along the seam, where the strip stays inside.
+  std::vector<std::pair<Cap, std::vector<Point3>>> strips_beneath(const Chain& chain) const
   {
+    std::vector<std::pair<Cap, std::vector<Point3>>> strips;
     std::vector<Point3> along{_mesh.point(chain.from)}, beneath{_mesh.point(chain.from)};
     for (std::size_t k = 0; k + 1 < chain.edges.size(); ++k) {
       const Vertex v = _mesh.target(chain.edges[k]);
       const std::optional<Point3> inner = _inside.beneath(_mesh.point(v), normal_at(v));
-      if (!inner) return std::nullopt;
+      if (!inner) return strips;
       along.push_back(_mesh.point(v));
       beneath.push_back(*inner);
     }
     along.push_back(_mesh.point(chain.to));
     beneath.push_back(_mesh.point(chain.to));
     for (const std::vector<Point3>& seam : {smoothed(beneath), beneath}) {
-      if (std::optional<Cap> strip = strip_between(along, seam)) return std::make_pair(std::move(*strip), seam);
+      if (std::optional<Cap> strip = strip_between(along, seam)) strips.emplace_back(std::move(*strip), seam);
     }
-    return std::nullopt;
+    return strips;
   }
 
-  // The line with each inner point drawn towards the middle of its neighbours, its ends fixed: the
-  // points halfway through a bumpy surface jump about with its normals, and a strip to them would
-  // be crumpled.
+  // The line with each inner point drawn halfway towards the middle of its neighbours, its ends
+  // fixed: the points halfway through a bumpy surface jump about with its normals, and a strip to
+  // them would be crumpled. Halfway, or a zigzag would only flip from round to round.
   static std::vector<Point3> smoothed(std::vector<Point3> line)
   {
     for (int round = 0; round < SEAM_SMOOTHING_ROUNDS; ++round) {
       const std::vector<Point3> before = line;
-      for (std::size_t k = 1; k + 1 < line.size(); ++k) line[k] = CGAL::midpoint(before[k - 1], before[k + 1]);
+      for (std::size_t k = 1; k + 1 < line.size(); ++k) {
+        line[k] = CGAL::midpoint(before[k], CGAL::midpoint(before[k - 1], before[k + 1]));
+      }
     }
     return line;
   }
 
   // The strip of faces between the chain's points `along` and the seam's beneath them, both from
-  // the chain's first junction to its last; none where a face would cross the surface.
+  // the chain's first junction to its last; none where a seam point is not inside or a face would
+  // cross the surface.
   std::optional<Cap> strip_between(const std::vector<Point3>& along, const std::vector<Point3>& seam) const
   {
     Cap strip;
     for (std::size_t k = 0; k + 1 < along.size(); ++k) {
       const bool first = k == 0, last = k + 2 == along.size();
+      if (!first && !_inside.holds(seam[k])) return std::nullopt;
       if (!_inside.clear(seam[k], seam[k + 1], first, last)) return std::nullopt;
       if (!first) {
         if (!_inside.clear(along[k], seam[k], true, false)) return std::nullopt;
@@ -287,12 +291,12 @@ class Network {
       }
     }
     const Chain& first = *chains.front();
-    if (auto strip = strip_beneath(first)) {
-      std::vector<Point3> seam = strip->second;
+    for (auto& [strip, beneath] : strips_beneath(first)) {
+      std::vector<Point3> seam = beneath;
       if (first.from != ends.first) std::reverse(seam.begin(), seam.end());
       const std::vector<const Chain*> others(chains.begin() + 1, chains.end());
       std::optional<Faces> found = faces_to(others, seam, ends.first);
-      if (found) found->emplace(first.key, std::make_pair(first.loop, std::move(strip->first)));
+      if (found) found->emplace(first.key, std::make_pair(first.loop, std::move(strip)));
       if (found && apart(*found)) {
         faces.insert(found->begin(), found->end());
         seams[ends] = seam;

@@ -88,13 +88,28 @@ std::pair<TriangleGrid::Cell, TriangleGrid::Cell> TriangleGrid::cells_of(const C
 template <class Each>
 void TriangleGrid::each_cell_of_each_triangle(Each each) const
 {
-  const double by = WIDENED * diagonal(_box);
   for (std::size_t t = 0; t < _triangles.size(); ++t) {
-    const auto [low, high] = cells_of(widened(_triangles[t].bbox(), by));
+    const auto [low, high] = cells_of(_triangles[t]);
     for (std::size_t z = low[2]; z <= high[2]; ++z)
       for (std::size_t y = low[1]; y <= high[1]; ++y)
         for (std::size_t x = low[0]; x <= high[0]; ++x) each(t, index({x, y, z}));
   }
+}
+
+std::pair<TriangleGrid::Cell, TriangleGrid::Cell> TriangleGrid::cells_of(const Kernel::Triangle_3& t) const
+{
+  return cells_of(widened(t.bbox(), WIDENED * diagonal(_box)));
+}
+
+bool TriangleGrid::entries_within(std::size_t most) const
+{
+  std::size_t entries = 0;
+  for (const Kernel::Triangle_3& t : _triangles) {
+    const auto [low, high] = cells_of(t);
+    entries += (high[0] - low[0] + 1) * (high[1] - low[1] + 1) * (high[2] - low[2] + 1);
+    if (entries > most) return false;
+  }
+  return true;
 }
 
 void TriangleGrid::sort_into_cells()
@@ -105,16 +120,12 @@ void TriangleGrid::sort_into_cells()
       // All the triangles in one point: one cell of any size holds them.
       if (!(_size[a] > 0)) _size[a] = 1;
     }
-    _first.assign(_cells[0] * _cells[1] * _cells[2] + 1, 0);
-    std::size_t entries = 0;
-    each_cell_of_each_triangle([&](std::size_t, std::size_t cell) {
-      ++_first[cell + 1];
-      ++entries;
-    });
     const bool coarsest = _cells[0] == 1 && _cells[1] == 1 && _cells[2] == 1;
-    if (entries <= MOST_ENTRIES_PER_TRIANGLE * _triangles.size() || coarsest) break;
+    if (coarsest || entries_within(MOST_ENTRIES_PER_TRIANGLE * _triangles.size())) break;
     for (std::size_t& n : _cells) n = (n + 1) / 2;
   }
+  _first.assign(_cells[0] * _cells[1] * _cells[2] + 1, 0);
+  each_cell_of_each_triangle([&](std::size_t, std::size_t cell) { ++_first[cell + 1]; });
   for (std::size_t c = 1; c < _first.size(); ++c) _first[c] += _first[c - 1];
   _items.resize(_first.back());
   std::vector<std::uint32_t> next(_first.begin(), _first.end() - 1);
@@ -208,7 +219,7 @@ bool TriangleGrid::meets(const Kernel::Triangle_3& triangle) const
 std::vector<std::size_t> TriangleGrid::met_by(const Kernel::Ray_3& ray) const
 {
   std::vector<std::size_t> met;
-  if (empty()) return met;
+  if (empty() || ray.is_degenerate()) return met;
   along(ray.source(), ray.to_vector(), 0, std::numeric_limits<double>::infinity(), [&](std::size_t cell) {
     return in_cell(cell, [&](std::uint32_t t) {
       if (CGAL::do_intersect(ray, _triangles[t])) met.push_back(t);

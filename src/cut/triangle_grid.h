@@ -30,7 +30,7 @@ class TriangleGrid {
   bool meets(const Kernel::Iso_cuboid_3& box) const;
   // Whether one of the triangles meets this one; one without area meets none.
   bool meets(const Kernel::Triangle_3& triangle) const;
-  // The triangles the ray meets, each once.
+  // The triangles the ray meets, each once; a ray without direction meets none.
   std::vector<std::size_t> met_by(const Kernel::Ray_3& ray) const;
 
  private:
@@ -38,10 +38,14 @@ class TriangleGrid {
 
   // The cells a box spans, first and last along each axis.
   std::pair<Cell, Cell> cells_of(const CGAL::Bbox_3& box) const;
+  // The cells a triangle's box spans, widened so that a triangle on a wall is in both cells.
+  std::pair<Cell, Cell> cells_of(const Kernel::Triangle_3& t) const;
   std::size_t index(const Cell& cell) const { return (cell[2] * _cells[1] + cell[1]) * _cells[0] + cell[0]; }
   // Calls `each` with every triangle and every cell its box spans.
   template <class Each>
   void each_cell_of_each_triangle(Each each) const;
+  // Whether the triangles' boxes span at most `most` cells in all, counted without visiting them.
+  bool entries_within(std::size_t most) const;
   // The cells that each triangle's box spans, one entry per triangle and cell, in `_items`; a
   // coarser grid where they would be too many.
   void sort_into_cells();

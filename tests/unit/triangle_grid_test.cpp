@@ -112,7 +112,7 @@ TEST_P(TriangleGridAnswers, AsEveryTriangleWould)
   const std::vector<Kernel::Triangle_3> all = triangles_of(mesh);
   std::mt19937 random(11);
   std::uniform_real_distribution<double> shortness(0.01, 0.2);
-  int segments_met = 0, rays_met = 0, boxes_met = 0;
+  int segments_met = 0, rays_met = 0, boxes_met = 0, triangles_met = 0;
   for (int k = 0; k < 600; ++k) {
     const Point3 a = random_point(random, k);
     Point3 b = random_point(random, k);
@@ -135,11 +135,18 @@ TEST_P(TriangleGridAnswers, AsEveryTriangleWould)
     const bool touched = std::any_of(all.begin(), all.end(), [&](const auto& t) { return CGAL::do_intersect(box, t); });
     EXPECT_EQ(grid.meets(box), touched) << GetParam().name << ": box about " << a;
     boxes_met += touched;
+
+    const Kernel::Triangle_3 triangle(a, b, a + Vector3(half, -half, 2 * half));
+    const bool cut_through =
+        std::any_of(all.begin(), all.end(), [&](const auto& t) { return CGAL::do_intersect(triangle, t); });
+    EXPECT_EQ(grid.meets(triangle), cut_through) << GetParam().name << ": triangle at " << a;
+    triangles_met += cut_through;
   }
   // The cases include both answers, or the comparison would show little.
   EXPECT_GT(segments_met, 15) << GetParam().name;
   EXPECT_GT(rays_met, 30) << GetParam().name;
   EXPECT_GT(boxes_met, 10) << GetParam().name;
+  EXPECT_GT(triangles_met, 30) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TriangleGridAnswers,
@@ -152,18 +159,22 @@ TEST(TriangleGrid, AnEmptySurfaceMeetsNothing)
   EXPECT_TRUE(grid.empty());
   EXPECT_FALSE(grid.meets(Kernel::Segment_3(Point3(0, 0, 0), Point3(1, 1, 1))));
   EXPECT_TRUE(grid.met_by(Kernel::Ray_3(Point3(0, 0, 0), Vector3(1, 0, 0))).empty());
+  EXPECT_FALSE(grid.meets(Kernel::Iso_cuboid_3(Point3(0, 0, 0), Point3(1, 1, 1))));
+  EXPECT_FALSE(grid.meets(Kernel::Triangle_3(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0))));
 }
 
 // Along an edge of the sheet, as the spoke of a cut face may run along an edge of the surface: it
-// meets the sheet, but only lying in its plane; across the sheet it meets it either way.
+// meets the sheet, but only lying in its plane; so does one through the sheet at a grazing angle,
+// with its ends within the distance given; across the sheet it meets it either way.
 TEST(TriangleGrid, ASegmentLyingInATrianglesPlaneOnlyTouchesIt)
 {
   const Cut::TriangleGrid grid(sheet());
   const Kernel::Segment_3 along_edge(Point3(-0.5, -0.5, 0), Point3(0.5, 0.5, 0));
   EXPECT_TRUE(grid.meets(along_edge));
   EXPECT_FALSE(grid.meets(along_edge, 1e-9));
-  const Kernel::Segment_3 slightly_above(Point3(-0.5, -0.5, 1e-6), Point3(0.5, 0.5, 1e-6));
-  EXPECT_FALSE(grid.meets(slightly_above, 1e-9));
+  const Kernel::Segment_3 grazing(Point3(-0.5, -0.5, -1e-12), Point3(0.5, 0.5, 1e-12));
+  EXPECT_FALSE(grid.meets(grazing, 1e-9));
+  EXPECT_TRUE(grid.meets(grazing, 1e-13));
   const Kernel::Segment_3 across(Point3(-0.5, -0.5, -1e-6), Point3(0.5, 0.5, 1e-6));
   EXPECT_TRUE(grid.meets(across, 1e-9));
 }
