@@ -30,10 +30,7 @@ const Vector3 RAYS[] = {{0.5773, 0.5774, 0.5775},
 
 Inside::Inside(const Mesh& surface) : _grid(surface)
 {
-  const CGAL::Bbox_3& box = _grid.bbox();
-  const double size = std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
-                                CGAL::square(box.zmax() - box.zmin()));
-  _on_surface = ON_SURFACE * size;
+  _on_surface = ON_SURFACE * diagonal(_grid.bbox());
 }
 
 bool Inside::holds(const Point3& p) const

@@ -3,7 +3,6 @@
 
 #include "cut/proxy.h"
 
-#include <cmath>
 #include <limits>
 
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
@@ -92,16 +91,6 @@ Mesh simplified_copy(const Mesh& full, std::size_t faces)
   }
   simplified.resize(kept);
   return mesh_of(full, used, simplified);
-}
-
-double mean_edge_length(const Mesh& copy)
-{
-  double total = 0;
-  for (Mesh::Edge_index e : copy.edges()) {
-    const Mesh::Halfedge_index h = copy.halfedge(e);
-    total += std::sqrt(CGAL::squared_distance(copy.point(copy.source(h)), copy.point(copy.target(h))));
-  }
-  return copy.number_of_edges() > 0 ? total / static_cast<double>(copy.number_of_edges()) : 0;
 }
 
 std::vector<std::size_t> nearest_faces(const Mesh& copy, const std::vector<Point3>& points)

@@ -19,8 +19,6 @@ constexpr std::size_t PROXY_FACES = 20000;
 // The surface (triangles only, nothing removed) simplified to about `faces` faces, made only of
 // triangles of some area that keep it manifold. Empty when no such triangle is left.
 Mesh simplified_copy(const Mesh& full, std::size_t faces);
-// How far the copy may stand off the surface it was made from: the mean length of its edges.
-double mean_edge_length(const Mesh& copy);
 // Per point, in order: the face of `copy` (which must have faces) nearest to it.
 std::vector<std::size_t> nearest_faces(const Mesh& copy, const std::vector<Point3>& points);
 

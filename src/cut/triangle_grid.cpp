@@ -26,12 +26,6 @@ const double THINNEST_SIDE = 1e-3;
 // two cells is in both.
 const double WIDENED = 1e-9;
 
-double diagonal(const CGAL::Bbox_3& box)
-{
-  return std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
-                   CGAL::square(box.zmax() - box.zmin()));
-}
-
 CGAL::Bbox_3 widened(const CGAL::Bbox_3& box, double by)
 {
   return CGAL::Bbox_3(box.xmin() - by, box.ymin() - by, box.zmin() - by, box.xmax() + by, box.ymax() + by,
@@ -48,6 +42,12 @@ bool in_plane(const Kernel::Segment_3& segment, const Kernel::Triangle_3& t, dou
 }
 
 }  // namespace
+
+double diagonal(const CGAL::Bbox_3& box)
+{
+  return std::sqrt(CGAL::square(box.xmax() - box.xmin()) + CGAL::square(box.ymax() - box.ymin()) +
+                   CGAL::square(box.zmax() - box.zmin()));
+}
 
 TriangleGrid::TriangleGrid(const Mesh& surface)
 {

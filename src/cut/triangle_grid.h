@@ -13,6 +13,9 @@
 
 namespace Cut {
 
+// The length of the box's diagonal.
+double diagonal(const CGAL::Bbox_3& box);
+
 class TriangleGrid {
  public:
   explicit TriangleGrid(const Mesh& surface);

@@ -163,9 +163,9 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
   aiReleaseImport(figure);
 }
 
-// Above 50,000 faces the pieces are found on a simplified copy, which cuts across the torus's
-// inner side outside the real surface: the cut faces are still made and checked against the real
-// surface and lie inside it. Where the pieces are half rings, they close into solids that cross
+// Above 50,000 faces the pieces are found on a simplified copy, which need not lie where the real
+// surface does: the cut faces are still made and checked against the real surface and lie inside
+// it. Where the pieces are half rings, they close into solids that cross
 // nothing and fill the torus; at level 5 some pieces span more of the ring than a cut face seen
 // from one point inside can close, and are closed alone.
 TEST(Caps, ALargeModelsCutFacesLieInsideItsRealSurface)
