@@ -203,3 +203,31 @@ aiMesh* capsule(float length, unsigned int around, float* spacing)
   }
   return make_mesh(vertices, faces);
 }
+
+aiMesh* thick_tube(unsigned int around)
+{
+  // Its section, radius and height, run round so that the faces are wound outwards: up the outer
+  // wall, in across the top, down the inner wall and out across the bottom.
+  const int up = 8, across = 2;
+  std::vector<std::pair<float, float>> section;
+  for (int k = 0; k < up; ++k) section.emplace_back(1.0f, -1.0f + 2.0f * k / up);
+  for (int k = 0; k < across; ++k) section.emplace_back(1.0f - 0.5f * k / across, 1.0f);
+  for (int k = 0; k < up; ++k) section.emplace_back(0.5f, 1.0f - 2.0f * k / up);
+  for (int k = 0; k < across; ++k) section.emplace_back(0.5f + 0.5f * k / across, -1.0f);
+  const float step = static_cast<float>(2 * M_PI / around);
+  std::vector<aiVector3D> vertices;
+  for (const auto& [r, z] : section) {
+    for (unsigned int j = 0; j < around; ++j) vertices.emplace_back(r * std::cos(step * j), r * std::sin(step * j), z);
+  }
+  const auto at = [&](std::size_t ring, unsigned int j) {
+    return static_cast<unsigned int>((ring % section.size()) * around + j % around);
+  };
+  FaceList faces;
+  for (std::size_t i = 0; i < section.size(); ++i) {
+    for (unsigned int j = 0; j < around; ++j) {
+      faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  }
+  return make_mesh(vertices, faces);
+}

@@ -31,6 +31,9 @@ aiMesh* torus(unsigned int n, unsigned int m);
 // rings of `around` quads, each split in two, about as long as they are wide. Returns the
 // spacing of the cylinder's rings through `spacing`.
 aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr);
+// A thick tube along z from -1 to 1: walls of radius 1 and 0.5 in rings of `around` quads, each
+// split in two, closed by flat rings at both ends.
+aiMesh* thick_tube(unsigned int around);
 
 // A fresh directory under the build tree, for files a test writes.
 std::string scratch_dir(const std::string& name);

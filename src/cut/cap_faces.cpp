@@ -19,6 +19,34 @@ const std::size_t CHECKED_TRIANGLES = 64;
 // its corners and edges.
 const double SHRUNK = 1e-3;
 
+// Some of the cap's triangles, at most CHECKED_TRIANGLES spread over it, have their middles
+// inside the solid.
+bool held_inside(const Cap& cap, const Inside& inside)
+{
+  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
+  for (std::size_t k = 0; k < cap.size(); k += step) {
+    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return false;
+  }
+  return true;
+}
+
+// The places in `a` and `b` of their nearest two points.
+std::pair<std::size_t, std::size_t> nearest_pair(const std::vector<Point3>& a, const std::vector<Point3>& b)
+{
+  std::pair<std::size_t, std::size_t> best(0, 0);
+  double nearest = CGAL::squared_distance(a[0], b[0]);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      const double apart = CGAL::squared_distance(a[i], b[j]);
+      if (apart < nearest) {
+        nearest = apart;
+        best = {i, j};
+      }
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 double length(const Point3& a, const Point3& b)
@@ -121,12 +149,32 @@ std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Ins
   for (const auto& t : found) {
     cap.push_back({polygon[t.first], polygon[along ? t.second : t.third], polygon[along ? t.third : t.second]});
   }
-  if (!clear_of_surface(cap, inside)) return std::nullopt;
-  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
-  for (std::size_t k = 0; k < cap.size(); k += step) {
-    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return std::nullopt;
-  }
+  if (!clear_of_surface(cap, inside) || !held_inside(cap, inside)) return std::nullopt;
   return cap;
+}
+
+std::optional<Cap> ring_between(const std::vector<Point3>& outer, const std::vector<Point3>& inner,
+                                const Inside& inside)
+{
+  if (outer.size() < 2 || inner.size() < 2) return std::nullopt;
+  const auto [i0, j0] = nearest_pair(outer, inner);
+  const std::size_t n = outer.size(), m = inner.size();
+  // The inner polygon runs the other way round the hole: taken backwards, both run alike.
+  const auto a = [&](std::size_t i) { return outer[(i0 + i) % n]; };
+  const auto b = [&](std::size_t j) { return inner[(j0 + m - j % m) % m]; };
+  Cap ring;
+  for (std::size_t i = 0, j = 0; i < n || j < m;) {
+    const bool along_outer = j == m || (i < n && CGAL::squared_distance(a(i + 1), b(j)) <= CGAL::squared_distance(a(i), b(j + 1)));
+    if (along_outer) {
+      ring.push_back({a(i), a(i + 1), b(j)});
+      ++i;
+    } else {
+      ring.push_back({b(j + 1), b(j), a(i)});
+      ++j;
+    }
+  }
+  if (!clear_of_surface(ring, inside) || !held_inside(ring, inside)) return std::nullopt;
+  return ring;
 }
 
 // The loop's points in the order a cap runs round it: against the piece's surface.

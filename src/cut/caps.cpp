@@ -54,6 +54,7 @@ class Network {
       polygons.push_back(cap_polygon(mesh, loop));
     }
     _step = total / static_cast<double>(std::max<std::size_t>(edges, 1));
+    for (const std::vector<Point3>& polygon : polygons) _on_border.insert(polygon.begin(), polygon.end());
     _hub = inside.near(weighted_centre(polygons));
   }
 
@@ -326,7 +327,7 @@ class Network {
     Seams seams;
     for (const auto& [ends, chains] : between) faces_between(chains, faces, seams);
     std::vector<std::optional<Cap>> caps = with_faces(all, faces, _loops.size());
-    const std::map<std::size_t, std::optional<Cap>> cores = this->cores(all, seams, caps);
+    std::map<std::size_t, std::optional<Cap>> cores = this->cores(all, seams, caps);
     Cap fixed;
     for (const auto& [piece, core] : cores) {
       if (core) fixed.insert(fixed.end(), core->begin(), core->end());
@@ -334,9 +335,32 @@ class Network {
     std::vector<Cap*> each;
     for (auto& [key, face] : faces) each.push_back(&face.second);
     fair_apart(each, fixed, _inside);
+    for (auto& [piece, core] : cores) {
+      if (core) each.push_back(&*core);
+    }
+    const std::set<Point3> held = held_points(all, faces, cores, caps);
+    fair_together(each, [&held](const Point3& p) { return held.count(p) > 0; }, _inside);
     caps = with_faces(all, faces, _loops.size());
     add_cores(all, cores, caps);
     return caps;
+  }
+
+  // The points that stay as they are while the faces are drawn together: those of the loops, on
+  // the surface, and those of the faces along a loop that is closed on its own, whose cap the
+  // faces of the pieces on its other side should keep meeting as they did.
+  std::set<Point3> held_points(const std::vector<Chain>& all, const Faces& faces,
+                               const std::map<std::size_t, std::optional<Cap>>& cores,
+                               const std::vector<std::optional<Cap>>& caps) const
+  {
+    std::set<Point3> held = _on_border;
+    for (const Chain& chain : all) {
+      const auto core = cores.find(piece_of(chain));
+      const bool alone = !caps[chain.loop] || (core != cores.end() && !core->second);
+      const auto face = faces.find(chain.key);
+      if (!alone || face == faces.end()) continue;
+      for (const CapTriangle& t : face->second.second) held.insert(t.begin(), t.end());
+    }
+    return held;
   }
 
   // Per loop, the faces of its chains, as its piece runs them; none where a chain has no face.
@@ -478,7 +502,47 @@ class Network {
   const std::vector<Loop>& _loops;
   double _step = 0;            // the mean length of the border's edges
   std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
+  std::set<Point3> _on_border;  // the points of its loops, where the cut faces meet the surface
 };
+
+}  // namespace
+
+namespace {
+
+// The piece across every edge of the loop, when it is one and the same.
+std::optional<std::size_t> one_neighbour(const Mesh& mesh, const Border& border, const Loop& loop)
+{
+  const std::size_t across = border.piece(mesh.opposite(loop.front()));
+  const bool one = std::all_of(loop.begin(), loop.end(),
+                               [&](Halfedge h) { return border.piece(mesh.opposite(h)) == across; });
+  if (!one) return std::nullopt;
+  return across;
+}
+
+// Loops left open that bound one face with a hole in it (two loops of a piece, and no others, along
+// the same neighbour all the way: the cut across a tube), closed by a ring between them that both
+// pieces share.
+void close_rings(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
+                 std::vector<std::vector<CapTriangle>>& caps)
+{
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<const Loop*>> along;
+  for (const Loop& loop : open) {
+    if (const std::optional<std::size_t> across = one_neighbour(mesh, border, loop)) {
+      along[{border.piece(loop.front()), *across}].push_back(&loop);
+    }
+  }
+  for (const auto& [pieces, loops] : along) {
+    const auto& [piece, neighbour] = pieces;
+    const auto back = along.find({neighbour, piece});
+    if (piece > neighbour || loops.size() != 2 || back == along.end() || back->second.size() != 2) continue;
+    std::optional<Cap> ring =
+        ring_between(cap_polygon(mesh, *loops[0]), cap_polygon(mesh, *loops[1]), inside);
+    if (!ring || cross_each_other({&*ring})) continue;
+    caps[piece].insert(caps[piece].end(), ring->begin(), ring->end());
+    const Cap turned = reversed(*ring);
+    caps[neighbour].insert(caps[neighbour].end(), turned.begin(), turned.end());
+  }
+}
 
 }  // namespace
 
@@ -495,13 +559,16 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
   }
   if (by_network.empty()) return caps;
   const Inside inside(surface);
+  std::vector<Loop> open;
   for (const auto& [network, loops] : by_network) {
     const std::vector<Cap> closed = Network(surface, border, inside, loops).close();
     for (std::size_t l = 0; l < loops.size(); ++l) {
+      if (closed[l].empty()) open.push_back(loops[l]);
       Cap& cap = caps[border.piece(loops[l].front())];
       cap.insert(cap.end(), closed[l].begin(), closed[l].end());
     }
   }
+  close_rings(surface, border, inside, open, caps);
   return caps;
 }
 

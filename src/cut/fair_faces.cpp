@@ -3,8 +3,11 @@
 #include "cut/fair_faces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include <CGAL/box_intersection_d.h>
@@ -17,6 +20,8 @@ namespace {
 // Rounds of moving every inner point to the weighted middle of its neighbours: enough for a face
 // of a few hundred points to settle.
 const int SMOOTHING_ROUNDS = 200;
+// Faces drawn together are weighed anew from their shape this many times over those rounds.
+const int TIGHTENING_PASSES = 10;
 // The most rings a fan is divided into: every ring has as many points as the rim, so more would
 // crowd the middle while the face gets little smoother.
 const double MOST_RINGS = 4;
@@ -58,88 +63,186 @@ std::size_t ring_count(const Point3& hub, const std::vector<Point3>& rim)
   return static_cast<std::size_t>(std::clamp(wanted, 1.0, MOST_RINGS));
 }
 
+// Faces as points and the triangles over them, by the places of their corners; only the points
+// marked moving are smoothed.
+struct Film {
+  std::vector<Point3> points;
+  std::vector<std::array<std::size_t, 3>> triangles;
+  std::vector<bool> moving;
+
+  std::size_t add(const Point3& p, bool moves)
+  {
+    points.push_back(p);
+    moving.push_back(moves);
+    return points.size() - 1;
+  }
+
+  CapTriangle triangle(std::size_t t) const
+  {
+    const auto& c = triangles[t];
+    return {points[c[0]], points[c[1]], points[c[2]]};
+  }
+};
+
 // The fan divided along its spokes into rings, each a step nearer the rim. Every ring's points are
 // its own, even where the rim runs through a point twice, so the faces always join up.
-Mesh rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
+Film rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
 {
-  Mesh mesh;
+  Film film;
   const std::size_t n = rim.size();
-  std::vector<std::vector<Mesh::Vertex_index>> ring(count + 1);
-  ring[0].assign(n, mesh.add_vertex(hub));
+  std::vector<std::vector<std::size_t>> ring(count + 1);
+  ring[0].assign(n, film.add(hub, true));
   for (std::size_t r = 1; r <= count; ++r) {
     const double share = static_cast<double>(r) / static_cast<double>(count);
-    for (const Point3& p : rim) ring[r].push_back(mesh.add_vertex(r == count ? p : hub + (p - hub) * share));
+    for (const Point3& p : rim) ring[r].push_back(r == count ? film.add(p, false) : film.add(hub + (p - hub) * share, true));
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
-    mesh.add_face(ring[1][i], ring[1][j], ring[0][0]);
+    film.triangles.push_back({ring[1][i], ring[1][j], ring[0][0]});
     for (std::size_t r = 1; r < count; ++r) {
-      mesh.add_face(ring[r + 1][i], ring[r + 1][j], ring[r][j]);
-      mesh.add_face(ring[r + 1][i], ring[r][j], ring[r][i]);
+      film.triangles.push_back({ring[r + 1][i], ring[r + 1][j], ring[r][j]});
+      film.triangles.push_back({ring[r + 1][i], ring[r][j], ring[r][i]});
     }
   }
-  return mesh;
+  return film;
 }
 
-std::vector<Mesh::Vertex_index> inner_vertices(const Mesh& mesh)
+// Per moving point, its neighbours, each with its weight.
+struct Neighbour {
+  std::size_t point;
+  double weight;
+};
+typedef std::vector<std::pair<std::size_t, std::vector<Neighbour>>> Neighbours;
+
+// Per edge of the film, lower point first, its weight; edges of the triangles of several faces,
+// as along a seam, gather the weights of each.
+typedef std::map<std::pair<std::size_t, std::size_t>, double> EdgeWeights;
+
+void add_weight(EdgeWeights& weights, std::size_t a, std::size_t b, double weight)
 {
-  std::vector<Mesh::Vertex_index> inner;
-  for (Mesh::Vertex_index v : mesh.vertices()) {
-    if (!mesh.is_border(v)) inner.push_back(v);
-  }
-  return inner;
+  weights[std::minmax(a, b)] += weight;
 }
 
-// Each inner point in turn to the weighted middle of its neighbours, a neighbour weighing the more
-// the nearer it was in the fan divided into rings: as the inverse square of the distance, so that
-// a point near the hub, whose neighbours along its ring are close, is drawn mostly along the ring.
-// Equal weights would keep the face a cone over its border, every wave of the border running as a
-// pleat to the hub; these weights let the waves die out inwards, as they do in a soap film.
-void smooth(Mesh& mesh, const std::vector<Mesh::Vertex_index>& inner)
+// A neighbour weighs the more the nearer it is: as the inverse square of the distance, so that a
+// point near a fan's hub, whose neighbours along its ring are close, is drawn mostly along the
+// ring. Equal weights would keep a fan a cone over its border, every wave of the border running
+// as a pleat to the hub; these let the waves die out inwards, as they do in a soap film.
+EdgeWeights nearness(const Film& film)
 {
-  struct Neighbour {
-    Mesh::Vertex_index vertex;
-    double weight;
-  };
-  std::vector<std::vector<Neighbour>> around;
-  for (Mesh::Vertex_index v : inner) {
-    around.emplace_back();
-    for (Mesh::Vertex_index n : vertices_around_target(mesh.halfedge(v), mesh)) {
-      const double apart = CGAL::squared_distance(mesh.point(v), mesh.point(n));
-      if (apart > 0) around.back().push_back({n, 1 / apart});
+  EdgeWeights weights;
+  for (const auto& t : film.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t a = t[k], b = t[(k + 1) % 3];
+      const double apart = CGAL::squared_distance(film.points[a], film.points[b]);
+      if (apart > 0) weights[std::minmax(a, b)] = 1 / apart;
     }
   }
-  for (int round = 0; round < SMOOTHING_ROUNDS; ++round) {
-    for (std::size_t k = 0; k < inner.size(); ++k) {
+  return weights;
+}
+
+// Each edge weighs the cotangents of the angles facing it, halved: moving each point to the middle
+// of its neighbours so weighed takes away area, as a soap film does, whatever the shape of the
+// triangles. Negative weights, facing obtuse angles, count as none, so every point stays among its
+// neighbours.
+EdgeWeights cotangents(const Film& film)
+{
+  EdgeWeights weights;
+  for (const auto& t : film.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const Point3 &c = film.points[t[k]], &a = film.points[t[(k + 1) % 3]], &b = film.points[t[(k + 2) % 3]];
+      const double twice_area = std::sqrt(CGAL::cross_product(a - c, b - c).squared_length());
+      if (twice_area > 0) add_weight(weights, t[(k + 1) % 3], t[(k + 2) % 3], (a - c) * (b - c) / twice_area / 2);
+    }
+  }
+  return weights;
+}
+
+Neighbours neighbours(const Film& film, const EdgeWeights& weights)
+{
+  std::vector<std::vector<Neighbour>> near(film.points.size());
+  for (const auto& [edge, weight] : weights) {
+    if (!(weight > 0)) continue;
+    if (film.moving[edge.first]) near[edge.first].push_back({edge.second, weight});
+    if (film.moving[edge.second]) near[edge.second].push_back({edge.first, weight});
+  }
+  Neighbours around;
+  for (std::size_t p = 0; p < near.size(); ++p) {
+    if (!near[p].empty()) around.emplace_back(p, std::move(near[p]));
+  }
+  return around;
+}
+
+// Each moving point in turn to the weighted middle of its neighbours, `rounds` times.
+void smooth(Film& film, const Neighbours& around, int rounds)
+{
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& [p, neighbours] : around) {
       Vector3 sum(0, 0, 0);
       double weights = 0;
-      for (const Neighbour& n : around[k]) {
-        sum = sum + (mesh.point(n.vertex) - CGAL::ORIGIN) * n.weight;
+      for (const Neighbour& n : neighbours) {
+        sum = sum + (film.points[n.point] - CGAL::ORIGIN) * n.weight;
         weights += n.weight;
       }
-      if (weights > 0) mesh.point(inner[k]) = CGAL::ORIGIN + sum / weights;
+      film.points[p] = CGAL::ORIGIN + sum / weights;
     }
   }
 }
 
-Cap triangles_of(const Mesh& mesh)
+// The film drawn tight as a soap film, its weights taken anew from its shape after each pass.
+void tighten(Film& film)
+{
+  for (int pass = 0; pass < TIGHTENING_PASSES; ++pass) smooth(film, neighbours(film, cotangents(film)), SMOOTHING_ROUNDS / TIGHTENING_PASSES);
+}
+
+Cap triangles_of(const Film& film)
 {
   Cap face;
-  for (Mesh::Face_index f : mesh.faces()) {
-    const Mesh::Halfedge_index h = mesh.halfedge(f);
-    face.push_back({mesh.point(mesh.source(h)), mesh.point(mesh.target(h)), mesh.point(mesh.target(mesh.next(h)))});
-  }
+  for (std::size_t t = 0; t < film.triangles.size(); ++t) face.push_back(film.triangle(t));
   return face;
 }
 
-// The faces' triangles, but degenerate ones, which cannot be tested against others, and per
+// The faces as one film, joined where they share points; the points `on_surface` stay.
+Film welded(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& on_surface)
+{
+  Film film;
+  std::map<Point3, std::size_t> place;
+  for (const Cap* face : faces) {
+    for (const CapTriangle& t : *face) {
+      std::array<std::size_t, 3> corners;
+      for (int k = 0; k < 3; ++k) {
+        const auto found = place.find(t[k]);
+        corners[k] = found != place.end() ? found->second : place[t[k]] = film.add(t[k], !on_surface(t[k]));
+      }
+      film.triangles.push_back(corners);
+    }
+  }
+  return film;
+}
+
+// The film's triangles back in the faces they came from, in the same order.
+std::vector<Cap> split(const Film& film, const std::vector<Cap*>& faces)
+{
+  std::vector<Cap> split;
+  std::size_t t = 0;
+  for (const Cap* face : faces) {
+    split.emplace_back();
+    for (std::size_t k = 0; k < face->size(); ++k) split.back().push_back(film.triangle(t++));
+  }
+  return split;
+}
+
+// The faces' triangles, but degenerate ones, which cannot be tested against others, and a triangle
+// held twice (the cores of two pieces over the seam between them), which is looked at once; per
 // triangle the face it belongs to.
 void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vector<std::size_t>& owner)
 {
+  std::set<CapTriangle> seen;
   for (std::size_t f = 0; f < faces.size(); ++f) {
     for (const CapTriangle& t : *faces[f]) {
       const Kernel::Triangle_3 triangle(t[0], t[1], t[2]);
-      if (triangle.is_degenerate()) continue;
+      CapTriangle sorted = t;
+      std::sort(sorted.begin(), sorted.end());
+      if (triangle.is_degenerate() || !seen.insert(sorted).second) continue;
       triangles.push_back(triangle);
       owner.push_back(f);
     }
@@ -227,10 +330,32 @@ Cap faired(const Cap& face, const Inside& inside)
   if (!fan || fan->second.size() > MOST_RIM_POINTS) return face;
   const std::size_t count = ring_count(fan->first, fan->second);
   if (count < 2) return face;
-  Mesh mesh = rings(fan->first, fan->second, count);
-  smooth(mesh, inner_vertices(mesh));
-  Cap smooth_face = triangles_of(mesh);
+  Film film = rings(fan->first, fan->second, count);
+  smooth(film, neighbours(film, nearness(film)), SMOOTHING_ROUNDS);
+  Cap smooth_face = triangles_of(film);
   return stays_inside(smooth_face, inside) ? smooth_face : face;
+}
+
+void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& on_surface,
+                   const Inside& inside)
+{
+  Film film = welded(faces, on_surface);
+  const std::vector<Point3> before = film.points;
+  tighten(film);
+  const std::vector<Point3> after = film.points;
+  // Where the whole way crosses something, part of it may not: a film pulled less tight.
+  for (double share : {1.0, 0.5, 0.25}) {
+    for (std::size_t p = 0; p < before.size(); ++p) film.points[p] = before[p] + (after[p] - before[p]) * share;
+    std::vector<Cap> moved = split(film, faces);
+    std::vector<const Cap*> each;
+    for (const Cap& face : moved) each.push_back(&face);
+    const bool inside_all = std::all_of(moved.begin(), moved.end(), [&inside](const Cap& face) {
+      return face.empty() || stays_inside(face, inside);
+    });
+    if (!inside_all || cross_each_other(each)) continue;
+    for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(moved[f]);
+    return;
+  }
 }
 
 }  // namespace Cut

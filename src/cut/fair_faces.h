@@ -1,6 +1,8 @@
 #pragma once
 // Cut faces spanned as a soap film would span their border, in place of fans to a far point.
 
+#include <functional>
+
 #include "cut/cap_faces.h"
 #include "cut/inside.h"
 
@@ -20,5 +22,13 @@ bool cross_each_other(const std::vector<const Cap*>& faces);
 // Each face faired, where the faired face then crosses neither itself nor the others, as they end
 // up, nor the `fixed` triangles.
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside);
+
+// The faces of a network and the cores between them drawn together as one soap film: every point
+// off the surface, on the seams where faces meet and at the cores' hubs too, towards the weighted
+// middle of its neighbours on all the faces around it, so that seams settle where their faces pull
+// them. Less far where the whole way would cross the surface or a face, leave the solid, or fold a
+// face over itself; not at all where every way does. The points `on_surface` stay.
+void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& on_surface,
+                   const Inside& inside);
 
 }  // namespace Cut

@@ -80,12 +80,12 @@ TEST(Caps, ACapsuleCutInTwoGivesTwoClosedHalvesThatFillIt)
   }
 }
 
-// A scene of the pieces of a sphere given by `piece_of` (a face's centroid to its piece): the cut's
+// A scene of the pieces of a model given by `piece_of` (a face's centroid to its piece): the cut's
 // own pieces, caps and all, where the labels are ours.
-CutScene sphere_in_pieces(const aiScene* sphere, const std::function<std::size_t(const aiVector3D&)>& piece_of,
+CutScene in_pieces(const aiScene* model, const std::function<std::size_t(const aiVector3D&)>& piece_of,
                           std::size_t count)
 {
-  const aiMesh* mesh = sphere->mMeshes[0];
+  const aiMesh* mesh = model->mMeshes[0];
   std::vector<std::size_t> label;
   for (unsigned int f = 0; f < mesh->mNumFaces; ++f) {
     const aiFace& face = mesh->mFaces[f];
@@ -95,7 +95,7 @@ CutScene sphere_in_pieces(const aiScene* sphere, const std::function<std::size_t
   }
   const Mesh surface = Util::surface_of(mesh);
   const auto caps = ::Cut::close_pieces(surface, label, count);
-  return CutScene(::Cut::piece_scene(sphere, mesh, label, caps));
+  return CutScene(::Cut::piece_scene(model, mesh, label, caps));
 }
 
 TEST(Caps, PiecesThatMeetInPointsOfTheSurfaceStillFillTheSphere)
@@ -124,9 +124,22 @@ TEST(Caps, PiecesThatMeetInPointsOfTheSurfaceStillFillTheSphere)
   };
   auto sphere_scene = scene_of(sphere(3, 1, {0, 0, 0}));
   for (const Case& c : cases) {
-    const CutScene pieces = sphere_in_pieces(sphere_scene.get(), c.piece_of, c.count);
+    const CutScene pieces = in_pieces(sphere_scene.get(), c.piece_of, c.count);
     expect_solids_filling(pieces.get(), sphere_scene->mMeshes[0], 0.05, c.what);
   }
+}
+
+// Cut across, a thick tube leaves one cut face with a hole in it, bounded by two loops of each half.
+TEST(Caps, AThickTubeCutAcrossIsClosedByARingThatBothHalvesShare)
+{
+  auto tube = scene_of(thick_tube(32));
+  const CutScene halves = in_pieces(
+      tube.get(), [](const aiVector3D& c) -> std::size_t { return c.z > 0; }, 2);
+  expect_solids_filling(halves.get(), tube->mMeshes[0], 1e-4, "a thick tube cut across");
+  const Util::CutFaces faces = Util::cut_faces(halves.get(), tube->mMeshes[0]);
+  EXPECT_EQ(faces.single, 0u);
+  EXPECT_EQ(faces.crossing, 0u);
+  EXPECT_NEAR(faces.fold, 1, 1e-3) << "the ring is not flat";
 }
 
 TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)

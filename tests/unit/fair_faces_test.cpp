@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/boost/graph/generators.h>
@@ -82,6 +84,105 @@ TEST(FairFaces, AFaceTheSolidDoesNotHoldStaysAsItWas)
   const Cut::Inside inside(away);
   const Cut::Cap fan = saddle_fan();
   EXPECT_EQ(Cut::faired(fan, inside), fan);
+}
+
+// Three walls meeting along a seam, as where three pieces meet: each a half plane at a third of a
+// turn from the next, from the seam on the z axis out to x, y at a distance of 1, from z = -1 to 1.
+// Their far sides, tops and bottoms lie on the surface; the rest is pushed along x by up to `bend`,
+// most at the seam's middle.
+const int WALL_ACROSS = 8, WALL_UP = 16;
+
+Point3 wall_point(int wall, int across, int up, double bend)
+{
+  const double r = static_cast<double>(across) / WALL_ACROSS, z = -1 + 2.0 * up / WALL_UP;
+  const double turn = 2 * M_PI * wall / 3;
+  const double push = (1 - r) * bend * std::sin(M_PI * up / WALL_UP);
+  return Point3(r * std::cos(turn) + push, r * std::sin(turn), z);
+}
+
+bool on_wall_border(const Point3& p)
+{
+  return std::abs(std::abs(p.z()) - 1) < 1e-12 || std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-12;
+}
+
+std::vector<Cut::Cap> walls(double bend)
+{
+  std::vector<Cut::Cap> faces(3);
+  for (int w = 0; w < 3; ++w) {
+    const auto at = [&](int a, int b) { return wall_point(w, a, b, bend); };
+    for (int a = 0; a < WALL_ACROSS; ++a) {
+      for (int b = 0; b < WALL_UP; ++b) {
+        faces[w].push_back({at(a, b), at(a + 1, b), at(a + 1, b + 1)});
+        faces[w].push_back({at(a, b), at(a + 1, b + 1), at(a, b + 1)});
+      }
+    }
+  }
+  return faces;
+}
+
+// The farthest a point of the walls' seam lies from the z axis.
+double seam_off_axis(const std::vector<Cut::Cap>& faces)
+{
+  double farthest = 0;
+  for (const Cut::CapTriangle& t : faces[0]) {
+    for (const Point3& p : t) {
+      const bool shared = std::all_of(faces.begin() + 1, faces.end(), [&p](const Cut::Cap& other) {
+        return std::any_of(other.begin(), other.end(), [&p](const Cut::CapTriangle& u) {
+          return std::find(u.begin(), u.end(), p) != u.end();
+        });
+      });
+      if (shared) farthest = std::max(farthest, std::hypot(p.x(), p.y()));
+    }
+  }
+  return farthest;
+}
+
+TEST(FairFaces, ASeamWhereThreeFacesMeetSettlesWhereTheirPullsBalance)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  std::vector<Cut::Cap> faces = walls(0.4);
+  const std::vector<Cut::Cap> bent = faces;
+  std::vector<Cut::Cap*> each;
+  for (Cut::Cap& face : faces) each.push_back(&face);
+  Cut::fair_together(each, on_wall_border, inside);
+  EXPECT_NEAR(seam_off_axis(bent), 0.4, 1e-9);
+  EXPECT_LT(seam_off_axis(faces), 0.1) << "the seam stayed where it was pushed";
+  double area_before = 0, area_after = 0;
+  for (int w = 0; w < 3; ++w) {
+    area_before += area(bent[w]);
+    area_after += area(faces[w]);
+    for (std::size_t t = 0; t < bent[w].size(); ++t) {
+      for (int k = 0; k < 3; ++k) {
+        if (on_wall_border(bent[w][t][k])) {
+          EXPECT_EQ(faces[w][t][k], bent[w][t][k]) << "a border point moved";
+        }
+      }
+    }
+  }
+  // Flat, the walls span 6; pushed, more.
+  EXPECT_GT(area_before, 6.1);
+  EXPECT_NEAR(area_after, 6, 0.02);
+}
+
+// The same walls in a solid with a small hollow about the middle of the axis, which the pushed
+// walls pass by but walls drawn back onto the axis would run through: they are drawn back only part
+// of the way, and cross nothing.
+TEST(FairFaces, FacesDrawnTogetherGoOnlyAsFarAsTheSolidHoldsThem)
+{
+  Mesh hollow = cube(3, 0);
+  hollow.join(cube(0.1, 0));
+  const Cut::Inside inside(hollow);
+  std::vector<Cut::Cap> faces = walls(0.4);
+  std::vector<Cut::Cap*> each;
+  for (Cut::Cap& face : faces) each.push_back(&face);
+  Cut::fair_together(each, on_wall_border, inside);
+  const double seam = seam_off_axis(faces);
+  EXPECT_LT(seam, 0.39) << "not drawn at all";
+  EXPECT_GT(seam, 0.1) << "drawn through the hollow";
+  for (const Cut::Cap& face : faces) {
+    for (const Cut::CapTriangle& t : face) EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]))));
+  }
 }
 
 }  // namespace
