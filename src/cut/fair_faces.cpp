@@ -107,83 +107,86 @@ Film rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
   return film;
 }
 
-// Per moving point, its neighbours, each with its weight.
-struct Neighbour {
-  std::size_t point;
-  double weight;
+// The film's edges, each once: their ends, per triangle the edge facing each of its corners, and
+// per moving point its neighbours, each with the edge to it.
+struct Edges {
+  std::vector<std::pair<std::size_t, std::size_t>> ends;
+  std::vector<std::array<std::size_t, 3>> facing;
+  std::vector<std::pair<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>>> around;
 };
-typedef std::vector<std::pair<std::size_t, std::vector<Neighbour>>> Neighbours;
 
-// Per edge of the film, lower point first, its weight; edges of the triangles of several faces,
-// as along a seam, gather the weights of each.
-typedef std::map<std::pair<std::size_t, std::size_t>, double> EdgeWeights;
-
-void add_weight(EdgeWeights& weights, std::size_t a, std::size_t b, double weight)
+Edges edges_of(const Film& film)
 {
-  weights[std::minmax(a, b)] += weight;
-}
-
-// A neighbour weighs the more the nearer it is: as the inverse square of the distance, so that a
-// point near a fan's hub, whose neighbours along its ring are close, is drawn mostly along the
-// ring. Equal weights would keep a fan a cone over its border, every wave of the border running
-// as a pleat to the hub; these let the waves die out inwards, as they do in a soap film.
-EdgeWeights nearness(const Film& film)
-{
-  EdgeWeights weights;
+  Edges edges;
+  std::map<std::pair<std::size_t, std::size_t>, std::size_t> index;
   for (const auto& t : film.triangles) {
+    std::array<std::size_t, 3> facing;
     for (int k = 0; k < 3; ++k) {
-      const std::size_t a = t[k], b = t[(k + 1) % 3];
-      const double apart = CGAL::squared_distance(film.points[a], film.points[b]);
-      if (apart > 0) weights[std::minmax(a, b)] = 1 / apart;
+      const auto ends = std::minmax(t[(k + 1) % 3], t[(k + 2) % 3]);
+      const auto [at, added] = index.emplace(ends, edges.ends.size());
+      if (added) edges.ends.push_back(ends);
+      facing[k] = at->second;
     }
+    edges.facing.push_back(facing);
   }
-  return weights;
-}
-
-// Each edge weighs the cotangents of the angles facing it, halved: moving each point to the middle
-// of its neighbours so weighed takes away area, as a soap film does, whatever the shape of the
-// triangles. Negative weights, facing obtuse angles, count as none, so every point stays among its
-// neighbours.
-EdgeWeights cotangents(const Film& film)
-{
-  EdgeWeights weights;
-  for (const auto& t : film.triangles) {
-    for (int k = 0; k < 3; ++k) {
-      const Point3 &c = film.points[t[k]], &a = film.points[t[(k + 1) % 3]], &b = film.points[t[(k + 2) % 3]];
-      const double twice_area = std::sqrt(CGAL::cross_product(a - c, b - c).squared_length());
-      if (twice_area > 0) add_weight(weights, t[(k + 1) % 3], t[(k + 2) % 3], (a - c) * (b - c) / twice_area / 2);
-    }
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> near(film.points.size());
+  for (std::size_t e = 0; e < edges.ends.size(); ++e) {
+    const auto [a, b] = edges.ends[e];
+    if (film.moving[a]) near[a].push_back({b, e});
+    if (film.moving[b]) near[b].push_back({a, e});
   }
-  return weights;
-}
-
-Neighbours neighbours(const Film& film, const EdgeWeights& weights)
-{
-  std::vector<std::vector<Neighbour>> near(film.points.size());
-  for (const auto& [edge, weight] : weights) {
-    if (!(weight > 0)) continue;
-    if (film.moving[edge.first]) near[edge.first].push_back({edge.second, weight});
-    if (film.moving[edge.second]) near[edge.second].push_back({edge.first, weight});
-  }
-  Neighbours around;
   for (std::size_t p = 0; p < near.size(); ++p) {
-    if (!near[p].empty()) around.emplace_back(p, std::move(near[p]));
+    if (!near[p].empty()) edges.around.emplace_back(p, std::move(near[p]));
   }
-  return around;
+  return edges;
+}
+
+// Per edge, a weight that grows the nearer its ends are: the inverse square of its length, so
+// that a point near a fan's hub, whose neighbours along its ring are close, is drawn mostly along
+// the ring. Equal weights would keep a fan a cone over its border, every wave of the border running
+// as a pleat to the hub; these let the waves die out inwards, as they do in a soap film.
+std::vector<double> nearness(const Film& film, const Edges& edges)
+{
+  std::vector<double> weights;
+  for (const auto& [a, b] : edges.ends) {
+    const double apart = CGAL::squared_distance(film.points[a], film.points[b]);
+    weights.push_back(apart > 0 ? 1 / apart : 0);
+  }
+  return weights;
+}
+
+// Per edge, the cotangents of the angles facing it, halved: moving each point to the middle of
+// its neighbours so weighed takes away area, as a soap film does, whatever the shape of the
+// triangles. Edges facing obtuse angles may weigh less than nothing; they count as none, so that
+// every point stays among its neighbours.
+std::vector<double> cotangents(const Film& film, const Edges& edges)
+{
+  std::vector<double> weights(edges.ends.size(), 0);
+  for (std::size_t t = 0; t < film.triangles.size(); ++t) {
+    for (int k = 0; k < 3; ++k) {
+      const auto& corners = film.triangles[t];
+      const Point3& c = film.points[corners[k]];
+      const Vector3 a = film.points[corners[(k + 1) % 3]] - c, b = film.points[corners[(k + 2) % 3]] - c;
+      const double twice_area = std::sqrt(CGAL::cross_product(a, b).squared_length());
+      if (twice_area > 0) weights[edges.facing[t][k]] += a * b / twice_area / 2;
+    }
+  }
+  return weights;
 }
 
 // Each moving point in turn to the weighted middle of its neighbours, `rounds` times.
-void smooth(Film& film, const Neighbours& around, int rounds)
+void smooth(Film& film, const Edges& edges, const std::vector<double>& weight, int rounds)
 {
   for (int round = 0; round < rounds; ++round) {
-    for (const auto& [p, neighbours] : around) {
+    for (const auto& [p, neighbours] : edges.around) {
       Vector3 sum(0, 0, 0);
       double weights = 0;
-      for (const Neighbour& n : neighbours) {
-        sum = sum + (film.points[n.point] - CGAL::ORIGIN) * n.weight;
-        weights += n.weight;
+      for (const auto& [n, e] : neighbours) {
+        if (!(weight[e] > 0)) continue;
+        sum = sum + (film.points[n] - CGAL::ORIGIN) * weight[e];
+        weights += weight[e];
       }
-      film.points[p] = CGAL::ORIGIN + sum / weights;
+      if (weights > 0) film.points[p] = CGAL::ORIGIN + sum / weights;
     }
   }
 }
@@ -191,7 +194,10 @@ void smooth(Film& film, const Neighbours& around, int rounds)
 // The film drawn tight as a soap film, its weights taken anew from its shape after each pass.
 void tighten(Film& film)
 {
-  for (int pass = 0; pass < TIGHTENING_PASSES; ++pass) smooth(film, neighbours(film, cotangents(film)), SMOOTHING_ROUNDS / TIGHTENING_PASSES);
+  const Edges edges = edges_of(film);
+  for (int pass = 0; pass < TIGHTENING_PASSES; ++pass) {
+    smooth(film, edges, cotangents(film, edges), SMOOTHING_ROUNDS / TIGHTENING_PASSES);
+  }
 }
 
 Cap triangles_of(const Film& film)
@@ -231,8 +237,9 @@ std::vector<Cap> split(const Film& film, const std::vector<Cap*>& faces)
   return split;
 }
 
-// The faces' triangles, but degenerate ones, which cannot be tested against others, and a triangle
-// held twice (the cores of two pieces over the seam between them), which is looked at once; per
+// The faces' triangles, shrunk, so that those that only touch along their edges and corners miss
+// each other; but degenerate ones, which cannot be tested against others, and a triangle held
+// twice (the cores of two pieces over the seam between them), which is looked at once. Per
 // triangle the face it belongs to.
 void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vector<std::size_t>& owner)
 {
@@ -243,7 +250,7 @@ void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vec
       CapTriangle sorted = t;
       std::sort(sorted.begin(), sorted.end());
       if (triangle.is_degenerate() || !seen.insert(sorted).second) continue;
-      triangles.push_back(triangle);
+      triangles.push_back(shrunk(triangle));
       owner.push_back(f);
     }
   }
@@ -266,13 +273,13 @@ std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<s
   std::vector<bool> crossing(faces + 1, false);
   const auto test = [&](const TriangleBox& a, const TriangleBox& b) {
     const std::size_t i = a.info(), j = b.info();
-    // A faired face may fold over itself, which its triangles shrunk show as well; the fixed
-    // triangles are not faired, and what they cross of their own is not looked at.
+    // A faired face may fold over itself, which its triangles show as well; the fixed triangles
+    // are not faired, and what they cross of their own is not looked at.
     const bool fixed = owner[i] == faces && owner[j] == faces;
     if (fixed || (crossing[owner[i]] && crossing[owner[j]])) return;
     bool meet = true;
     try {
-      meet = CGAL::do_intersect(shrunk(triangles[i]), shrunk(triangles[j]));
+      meet = CGAL::do_intersect(triangles[i], triangles[j]);
     } catch (const CGAL::Failure_exception&) {
       // Triangles too thin to tell: taken as crossing, so the faces stay as they were.
     }
@@ -331,7 +338,8 @@ Cap faired(const Cap& face, const Inside& inside)
   const std::size_t count = ring_count(fan->first, fan->second);
   if (count < 2) return face;
   Film film = rings(fan->first, fan->second, count);
-  smooth(film, neighbours(film, nearness(film)), SMOOTHING_ROUNDS);
+  const Edges edges = edges_of(film);
+  smooth(film, edges, nearness(film, edges), SMOOTHING_ROUNDS);
   Cap smooth_face = triangles_of(film);
   return stays_inside(smooth_face, inside) ? smooth_face : face;
 }
