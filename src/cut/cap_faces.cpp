@@ -47,6 +47,32 @@ std::pair<std::size_t, std::size_t> nearest_pair(const std::vector<Point3>& a, c
   return best;
 }
 
+// The sum of the polygon's triangles' area vectors from its first point: its shadow's area on
+// the plane it faces most, along that plane's normal.
+Vector3 vector_area(const std::vector<Point3>& polygon)
+{
+  Vector3 sum(0, 0, 0);
+  for (std::size_t k = 1; k + 1 < polygon.size(); ++k) {
+    sum = sum + CGAL::cross_product(polygon[k] - polygon[0], polygon[k + 1] - polygon[0]);
+  }
+  return sum / 2;
+}
+
+// One polygon lies round the other, as the rims of a face with a hole in it: they face opposite
+// ways, and the smaller's centre is nearer the larger's than the larger's farthest point. Two
+// faces apart, as the ends of a bent tube, are not one face.
+bool one_round_other(const std::vector<Point3>& a, const std::vector<Point3>& b)
+{
+  const Vector3 area_a = vector_area(a), area_b = vector_area(b);
+  if (!(area_a * area_b < 0)) return false;
+  const bool a_larger = area_a.squared_length() > area_b.squared_length();
+  const std::vector<Point3>& larger = a_larger ? a : b;
+  const Point3 centre = weighted_centre(larger);
+  double reach = 0;
+  for (const Point3& p : larger) reach = std::max(reach, CGAL::squared_distance(p, centre));
+  return CGAL::squared_distance(weighted_centre(a_larger ? b : a), centre) < reach;
+}
+
 }  // namespace
 
 double length(const Point3& a, const Point3& b)
@@ -153,19 +179,19 @@ std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Ins
   return cap;
 }
 
-std::optional<Cap> ring_between(const std::vector<Point3>& outer, const std::vector<Point3>& inner,
-                                const Inside& inside)
+std::optional<Cap> ring_between(const std::vector<Point3>& one, const std::vector<Point3>& other, const Inside& inside)
 {
-  if (outer.size() < 2 || inner.size() < 2) return std::nullopt;
-  const auto [i0, j0] = nearest_pair(outer, inner);
-  const std::size_t n = outer.size(), m = inner.size();
-  // The inner polygon runs the other way round the hole: taken backwards, both run alike.
-  const auto a = [&](std::size_t i) { return outer[(i0 + i) % n]; };
-  const auto b = [&](std::size_t j) { return inner[(j0 + m - j % m) % m]; };
+  if (one.size() < 2 || other.size() < 2 || !one_round_other(one, other)) return std::nullopt;
+  const std::pair<std::size_t, std::size_t> start = nearest_pair(one, other);
+  const std::size_t n = one.size(), m = other.size();
+  // The polygons run opposite ways round the hole: the other taken backwards, both run alike.
+  const auto a = [&](std::size_t i) { return one[(start.first + i) % n]; };
+  const auto b = [&](std::size_t j) { return other[(start.second + m - j % m) % m]; };
   Cap ring;
   for (std::size_t i = 0, j = 0; i < n || j < m;) {
-    const bool along_outer = j == m || (i < n && CGAL::squared_distance(a(i + 1), b(j)) <= CGAL::squared_distance(a(i), b(j + 1)));
-    if (along_outer) {
+    const bool along_one =
+        j == m || (i < n && CGAL::squared_distance(a(i + 1), b(j)) <= CGAL::squared_distance(a(i), b(j + 1)));
+    if (along_one) {
       ring.push_back({a(i), a(i + 1), b(j)});
       ++i;
     } else {

@@ -39,10 +39,9 @@ std::optional<Cap> fan(const std::vector<Point3>& polygon, const std::optional<P
 std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Inside& inside);
 // A ring between two polygons that bound one face with a hole in it, as the cut across a tube
 // leaves, each given in the order a cap runs round it: triangles from one to the other, started
-// where they come nearest and taking the shorter step across each time; none where they would
-// cross the surface or each other, or leave the solid.
-std::optional<Cap> ring_between(const std::vector<Point3>& outer, const std::vector<Point3>& inner,
-                                const Inside& inside);
+// where they come nearest and taking the shorter step across each time; none where the polygons do
+// not lie one round the other, or the ring would cross the surface or leave the solid.
+std::optional<Cap> ring_between(const std::vector<Point3>& one, const std::vector<Point3>& other, const Inside& inside);
 // The loop's points in the order a cap runs round it: against the piece's surface.
 std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop);
 // A loop closed on its own: by a fan from its own centre, or over its own points, or not at all.

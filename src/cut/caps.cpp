@@ -339,7 +339,8 @@ class Network {
       if (core) each.push_back(&*core);
     }
     const std::set<Point3> held = held_points(all, faces, cores, caps);
-    fair_together(each, [&held](const Point3& p) { return held.count(p) > 0; }, _inside);
+    const auto is_held = [&held](const Point3& p) { return held.count(p) > 0; };
+    fair_together(each, is_held, _inside);
     caps = with_faces(all, faces, _loops.size());
     add_cores(all, cores, caps);
     return caps;
@@ -500,21 +501,17 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
-  double _step = 0;            // the mean length of the border's edges
-  std::optional<Point3> _hub;  // the network's inner point: the centre of its border, or one near it
+  double _step = 0;             // the mean length of the border's edges
+  std::optional<Point3> _hub;   // the network's inner point: the centre of its border, or one near it
   std::set<Point3> _on_border;  // the points of its loops, where the cut faces meet the surface
 };
-
-}  // namespace
-
-namespace {
 
 // The piece across every edge of the loop, when it is one and the same.
 std::optional<std::size_t> one_neighbour(const Mesh& mesh, const Border& border, const Loop& loop)
 {
   const std::size_t across = border.piece(mesh.opposite(loop.front()));
-  const bool one = std::all_of(loop.begin(), loop.end(),
-                               [&](Halfedge h) { return border.piece(mesh.opposite(h)) == across; });
+  const bool one =
+      std::all_of(loop.begin(), loop.end(), [&](Halfedge h) { return border.piece(mesh.opposite(h)) == across; });
   if (!one) return std::nullopt;
   return across;
 }
@@ -535,8 +532,7 @@ void close_rings(const Mesh& mesh, const Border& border, const Inside& inside, c
     const auto& [piece, neighbour] = pieces;
     const auto back = along.find({neighbour, piece});
     if (piece > neighbour || loops.size() != 2 || back == along.end() || back->second.size() != 2) continue;
-    std::optional<Cap> ring =
-        ring_between(cap_polygon(mesh, *loops[0]), cap_polygon(mesh, *loops[1]), inside);
+    std::optional<Cap> ring = ring_between(cap_polygon(mesh, *loops[0]), cap_polygon(mesh, *loops[1]), inside);
     if (!ring || cross_each_other({&*ring})) continue;
     caps[piece].insert(caps[piece].end(), ring->begin(), ring->end());
     const Cap turned = reversed(*ring);

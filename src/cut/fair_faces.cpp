@@ -1,4 +1,5 @@
-// Fairing a cut face: dividing a fan into rings, then smoothing them.
+// Fairing cut faces: a fan divided into rings and smoothed, and the faces of a network drawn
+// together as one film.
 
 #include "cut/fair_faces.h"
 
@@ -20,6 +21,13 @@ namespace {
 // Rounds of moving every inner point to the weighted middle of its neighbours: enough for a face
 // of a few hundred points to settle.
 const int SMOOTHING_ROUNDS = 200;
+// Before faces are drawn together, edges longer than this many times the border's are split, up
+// to this many times over: enough for a spoke across a limb.
+const double LONGEST_EDGE = 2;
+const int REFINING_PASSES = 3;
+// A film is split no finer than this: the checks that it stays inside and crosses nothing grow
+// with its triangles, and on a large model they would cost more than the rest of the cut.
+const std::size_t MOST_REFINED_TRIANGLES = 8192;
 // Faces drawn together are weighed anew from their shape this many times over those rounds.
 const int TIGHTENING_PASSES = 10;
 // The most rings a fan is divided into: every ring has as many points as the rim, so more would
@@ -69,6 +77,7 @@ struct Film {
   std::vector<Point3> points;
   std::vector<std::array<std::size_t, 3>> triangles;
   std::vector<bool> moving;
+  std::vector<std::size_t> face;  // per triangle, the face it belongs to, where the film joins several
 
   std::size_t add(const Point3& p, bool moves)
   {
@@ -94,7 +103,8 @@ Film rings(const Point3& hub, const std::vector<Point3>& rim, std::size_t count)
   ring[0].assign(n, film.add(hub, true));
   for (std::size_t r = 1; r <= count; ++r) {
     const double share = static_cast<double>(r) / static_cast<double>(count);
-    for (const Point3& p : rim) ring[r].push_back(r == count ? film.add(p, false) : film.add(hub + (p - hub) * share, true));
+    for (const Point3& p : rim)
+      ring[r].push_back(r == count ? film.add(p, false) : film.add(hub + (p - hub) * share, true));
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t j = (i + 1) % n;
@@ -113,13 +123,27 @@ struct Edges {
   std::vector<std::pair<std::size_t, std::size_t>> ends;
   std::vector<std::array<std::size_t, 3>> facing;
   std::vector<std::pair<std::size_t, std::vector<std::pair<std::size_t, std::size_t>>>> around;
+  // Per triangle, whether an earlier one is the same the other way round: the cores of two pieces
+  // over the seam between them, whose area is there once.
+  std::vector<bool> twin;
 };
+
+// The triangle turned to start at its least corner: the same for the same triangle wound alike.
+template <typename Corners>
+Corners least_first(Corners t)
+{
+  std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+  return t;
+}
 
 Edges edges_of(const Film& film)
 {
   Edges edges;
   std::map<std::pair<std::size_t, std::size_t>, std::size_t> index;
+  std::set<std::array<std::size_t, 3>> seen;
   for (const auto& t : film.triangles) {
+    edges.twin.push_back(seen.count(least_first(std::array<std::size_t, 3>{t[0], t[2], t[1]})) > 0);
+    seen.insert(least_first(t));
     std::array<std::size_t, 3> facing;
     for (int k = 0; k < 3; ++k) {
       const auto ends = std::minmax(t[(k + 1) % 3], t[(k + 2) % 3]);
@@ -163,6 +187,7 @@ std::vector<double> cotangents(const Film& film, const Edges& edges)
 {
   std::vector<double> weights(edges.ends.size(), 0);
   for (std::size_t t = 0; t < film.triangles.size(); ++t) {
+    if (edges.twin[t]) continue;
     for (int k = 0; k < 3; ++k) {
       const auto& corners = film.triangles[t];
       const Point3& c = film.points[corners[k]];
@@ -207,49 +232,100 @@ Cap triangles_of(const Film& film)
   return face;
 }
 
-// The faces as one film, joined where they share points; the points `on_surface` stay.
-Film welded(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& on_surface)
+// The faces as one film, joined where they share points; the `held` points stay.
+Film welded(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held)
 {
   Film film;
   std::map<Point3, std::size_t> place;
-  for (const Cap* face : faces) {
-    for (const CapTriangle& t : *face) {
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    for (const CapTriangle& t : *faces[f]) {
       std::array<std::size_t, 3> corners;
       for (int k = 0; k < 3; ++k) {
         const auto found = place.find(t[k]);
-        corners[k] = found != place.end() ? found->second : place[t[k]] = film.add(t[k], !on_surface(t[k]));
+        corners[k] = found != place.end() ? found->second : place[t[k]] = film.add(t[k], !held(t[k]));
       }
       film.triangles.push_back(corners);
+      film.face.push_back(f);
     }
   }
   return film;
 }
 
-// The film's triangles back in the faces they came from, in the same order.
-std::vector<Cap> split(const Film& film, const std::vector<Cap*>& faces)
+// The mean length of the edges between two points that stay: the border's.
+double held_step(const Film& film)
 {
-  std::vector<Cap> split;
-  std::size_t t = 0;
-  for (const Cap* face : faces) {
-    split.emplace_back();
-    for (std::size_t k = 0; k < face->size(); ++k) split.back().push_back(film.triangle(t++));
+  double total = 0;
+  std::size_t count = 0;
+  for (const auto& t : film.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t a = t[k], b = t[(k + 1) % 3];
+      if (film.moving[a] || film.moving[b]) continue;
+      total += std::sqrt(CGAL::squared_distance(film.points[a], film.points[b]));
+      ++count;
+    }
   }
+  return count > 0 ? total / static_cast<double>(count) : 0;
+}
+
+// Every edge longer than `longest` and not between two points that stay split at its middle, and
+// the triangles along it with it: a fan to a far point gets points along its spokes, so that it
+// can bend as a film would. Each triangle keeps its winding.
+void refine(Film& film, double longest)
+{
+  std::map<std::pair<std::size_t, std::size_t>, std::size_t> middles;
+  const auto middle = [&](std::size_t a, std::size_t b) -> std::optional<std::size_t> {
+    if (!film.moving[a] && !film.moving[b]) return std::nullopt;
+    if (!(CGAL::squared_distance(film.points[a], film.points[b]) > longest * longest)) return std::nullopt;
+    const auto [at, added] = middles.emplace(std::minmax(a, b), film.points.size());
+    if (added) film.add(CGAL::midpoint(film.points[a], film.points[b]), true);
+    return at->second;
+  };
+  std::vector<std::array<std::size_t, 3>> triangles;
+  std::vector<std::size_t> face;
+  for (std::size_t t = 0; t < film.triangles.size(); ++t) {
+    const auto c = film.triangles[t];
+    std::optional<std::size_t> m[3];
+    int split = 0;
+    for (int k = 0; k < 3; ++k) split += (m[k] = middle(c[k], c[(k + 1) % 3])).has_value();
+    // The first split edge from the corner k on, the corners and middles round from there.
+    int k = 0;
+    while (split > 0 && split < 3 && !(m[k] && !m[(k + 2) % 3])) ++k;
+    const std::size_t a = c[k], b = c[(k + 1) % 3], d = c[(k + 2) % 3];
+    std::vector<std::array<std::size_t, 3>> parts;
+    if (split == 0) parts = {c};
+    if (split == 1) parts = {{a, *m[k], d}, {*m[k], b, d}};
+    if (split == 2) parts = {{*m[k], b, *m[(k + 1) % 3]}, {a, *m[k], *m[(k + 1) % 3]}, {a, *m[(k + 1) % 3], d}};
+    if (split == 3) parts = {{c[0], *m[0], *m[2]}, {*m[0], c[1], *m[1]}, {*m[2], *m[1], c[2]}, {*m[0], *m[1], *m[2]}};
+    for (const auto& part : parts) {
+      triangles.push_back(part);
+      face.push_back(film.face[t]);
+    }
+  }
+  film.triangles = std::move(triangles);
+  film.face = std::move(face);
+}
+
+// The film's triangles back in the faces they came from.
+std::vector<Cap> split(const Film& film, std::size_t faces)
+{
+  std::vector<Cap> split(faces);
+  for (std::size_t t = 0; t < film.triangles.size(); ++t) split[film.face[t]].push_back(film.triangle(t));
   return split;
 }
 
 // The faces' triangles, shrunk, so that those that only touch along their edges and corners miss
-// each other; but degenerate ones, which cannot be tested against others, and a triangle held
-// twice (the cores of two pieces over the seam between them), which is looked at once. Per
-// triangle the face it belongs to.
+// each other; but degenerate ones, which cannot be tested against others, and a triangle that
+// another face holds the other way round (the cores of two pieces over the seam between them),
+// which is looked at once. Per triangle the face it belongs to.
 void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vector<std::size_t>& owner)
 {
-  std::set<CapTriangle> seen;
+  std::map<CapTriangle, std::size_t> seen;
   for (std::size_t f = 0; f < faces.size(); ++f) {
     for (const CapTriangle& t : *faces[f]) {
       const Kernel::Triangle_3 triangle(t[0], t[1], t[2]);
-      CapTriangle sorted = t;
-      std::sort(sorted.begin(), sorted.end());
-      if (triangle.is_degenerate() || !seen.insert(sorted).second) continue;
+      const auto twin = seen.find(least_first(CapTriangle{t[0], t[2], t[1]}));
+      if (triangle.is_degenerate() || (twin != seen.end() && twin->second != f)) continue;
+      seen.emplace(least_first(t), f);
       triangles.push_back(shrunk(triangle));
       owner.push_back(f);
     }
@@ -287,6 +363,27 @@ std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<s
   };
   CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), test);
   return crossing;
+}
+
+// The film drawn tight and its triangles put back into the faces, where it then stays inside
+// and crosses nothing; else drawn less far, or, where every way crosses something, not at all.
+bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
+{
+  const std::vector<Point3> before = film.points;
+  tighten(film);
+  const std::vector<Point3> after = film.points;
+  for (double share : {1.0, 0.5, 0.25}) {
+    for (std::size_t p = 0; p < before.size(); ++p) film.points[p] = before[p] + (after[p] - before[p]) * share;
+    std::vector<Cap> moved = split(film, faces.size());
+    const bool inside_all = std::all_of(
+        moved.begin(), moved.end(), [&inside](const Cap& face) { return face.empty() || stays_inside(face, inside); });
+    std::vector<const Cap*> each;
+    for (const Cap& face : moved) each.push_back(&face);
+    if (!inside_all || cross_each_other(each)) continue;
+    for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(moved[f]);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -344,26 +441,19 @@ Cap faired(const Cap& face, const Inside& inside)
   return stays_inside(smooth_face, inside) ? smooth_face : face;
 }
 
-void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& on_surface,
-                   const Inside& inside)
+void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held, const Inside& inside)
 {
-  Film film = welded(faces, on_surface);
-  const std::vector<Point3> before = film.points;
-  tighten(film);
-  const std::vector<Point3> after = film.points;
-  // Where the whole way crosses something, part of it may not: a film pulled less tight.
-  for (double share : {1.0, 0.5, 0.25}) {
-    for (std::size_t p = 0; p < before.size(); ++p) film.points[p] = before[p] + (after[p] - before[p]) * share;
-    std::vector<Cap> moved = split(film, faces);
-    std::vector<const Cap*> each;
-    for (const Cap& face : moved) each.push_back(&face);
-    const bool inside_all = std::all_of(moved.begin(), moved.end(), [&inside](const Cap& face) {
-      return face.empty() || stays_inside(face, inside);
-    });
-    if (!inside_all || cross_each_other(each)) continue;
-    for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(moved[f]);
-    return;
+  Film film = welded(faces, held);
+  Film refined = film;
+  const double step = held_step(film);
+  for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
+    Film finer = refined;
+    refine(finer, LONGEST_EDGE * step);
+    if (finer.triangles.size() > MOST_REFINED_TRIANGLES) break;
+    refined = std::move(finer);
   }
+  if (refined.points.size() > film.points.size() && tightened(refined, faces, inside)) return;
+  tightened(film, faces, inside);
 }
 
 }  // namespace Cut

@@ -24,11 +24,13 @@ bool cross_each_other(const std::vector<const Cap*>& faces);
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside);
 
 // The faces of a network and the cores between them drawn together as one soap film: every point
-// off the surface, on the seams where faces meet and at the cores' hubs too, towards the weighted
-// middle of its neighbours on all the faces around it, so that seams settle where their faces pull
-// them. Less far where the whole way would cross the surface or a face, leave the solid, or fold a
-// face over itself; not at all where every way does. The points `on_surface` stay.
-void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& on_surface,
+// but the `held` ones (those on the surface, and those of faces that must stay as they are), on the
+// seams where faces meet and at the cores' hubs too, towards the weighted middle of its neighbours
+// on all the faces around it, so that seams settle where their faces pull them. Long edges are
+// first split, so that fans to a far point can bend. Less far where the whole way would cross the
+// surface or a face, leave the solid, or fold a face over itself; not at all where every way does,
+// as where the faces as they are already touch each other more than along their edges.
+void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held,
                    const Inside& inside);
 
 }  // namespace Cut

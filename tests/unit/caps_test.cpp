@@ -83,7 +83,7 @@ TEST(Caps, ACapsuleCutInTwoGivesTwoClosedHalvesThatFillIt)
 // A scene of the pieces of a model given by `piece_of` (a face's centroid to its piece): the cut's
 // own pieces, caps and all, where the labels are ours.
 CutScene in_pieces(const aiScene* model, const std::function<std::size_t(const aiVector3D&)>& piece_of,
-                          std::size_t count)
+                   std::size_t count)
 {
   const aiMesh* mesh = model->mMeshes[0];
   std::vector<std::size_t> label;
@@ -137,9 +137,41 @@ TEST(Caps, AThickTubeCutAcrossIsClosedByARingThatBothHalvesShare)
       tube.get(), [](const aiVector3D& c) -> std::size_t { return c.z > 0; }, 2);
   expect_solids_filling(halves.get(), tube->mMeshes[0], 1e-4, "a thick tube cut across");
   const Util::CutFaces faces = Util::cut_faces(halves.get(), tube->mMeshes[0]);
+  EXPECT_GT(faces.caps, 0u);
+  EXPECT_EQ(faces.shared_faces, 1u);
   EXPECT_EQ(faces.single, 0u);
   EXPECT_EQ(faces.crossing, 0u);
   EXPECT_NEAR(faces.fold, 1, 1e-3) << "the ring is not flat";
+}
+
+// A circle of the given radius about (x, 0, 0) in the plane z = 0, run round anticlockwise seen
+// from above, or clockwise.
+std::vector<Point3> circle(double radius, double x, bool anticlockwise)
+{
+  std::vector<Point3> points;
+  for (int k = 0; k < 24; ++k) {
+    const double t = (anticlockwise ? 1 : -1) * 2 * M_PI * k / 24;
+    points.emplace_back(x + radius * std::cos(t), radius * std::sin(t), 0);
+  }
+  return points;
+}
+
+// Two loops of a piece along one neighbour are one face with a hole in it only where one lies round
+// the other: the two ends of a bent tube, facing opposite ways side by side, are two faces.
+TEST(Caps, ARingJoinsOnlyPolygonsThatLieOneRoundTheOther)
+{
+  auto block = scene_of(box_mesh({-10, -10, -10}, {10, 10, 10}));
+  const ::Cut::Inside inside(Util::surface_of(block->mMeshes[0]));
+  const std::vector<Point3> rim = circle(1, 0, true);
+  const std::optional<::Cut::Cap> ring = ::Cut::ring_between(rim, circle(0.5, 0, false), inside);
+  ASSERT_TRUE(ring.has_value());
+  EXPECT_EQ(ring->size(), 48u);
+  // Flat and without overlap: its triangles, all facing up, cover the polygons' annulus once.
+  double area = 0;
+  for (const ::Cut::CapTriangle& t : *ring) area += CGAL::cross_product(t[1] - t[0], t[2] - t[0]).z() / 2;
+  EXPECT_NEAR(area, 12 * (1 - 0.25) * std::sin(M_PI / 12), 1e-9);
+  EXPECT_FALSE(::Cut::ring_between(rim, circle(1, 5, false), inside).has_value());
+  EXPECT_FALSE(::Cut::ring_between(rim, circle(0.5, 0, true), inside).has_value());
 }
 
 TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)

@@ -127,9 +127,8 @@ double seam_off_axis(const std::vector<Cut::Cap>& faces)
   for (const Cut::CapTriangle& t : faces[0]) {
     for (const Point3& p : t) {
       const bool shared = std::all_of(faces.begin() + 1, faces.end(), [&p](const Cut::Cap& other) {
-        return std::any_of(other.begin(), other.end(), [&p](const Cut::CapTriangle& u) {
-          return std::find(u.begin(), u.end(), p) != u.end();
-        });
+        return std::any_of(other.begin(), other.end(),
+                           [&p](const Cut::CapTriangle& u) { return std::find(u.begin(), u.end(), p) != u.end(); });
       });
       if (shared) farthest = std::max(farthest, std::hypot(p.x(), p.y()));
     }
@@ -180,9 +179,12 @@ TEST(FairFaces, FacesDrawnTogetherGoOnlyAsFarAsTheSolidHoldsThem)
   const double seam = seam_off_axis(faces);
   EXPECT_LT(seam, 0.39) << "not drawn at all";
   EXPECT_GT(seam, 0.1) << "drawn through the hollow";
+  std::vector<const Cut::Cap*> drawn;
   for (const Cut::Cap& face : faces) {
+    drawn.push_back(&face);
     for (const Cut::CapTriangle& t : face) EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]))));
   }
+  EXPECT_FALSE(Cut::cross_each_other(drawn));
 }
 
 }  // namespace
