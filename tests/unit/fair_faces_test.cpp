@@ -86,6 +86,25 @@ TEST(FairFaces, AFaceTheSolidDoesNotHoldStaysAsItWas)
   EXPECT_EQ(Cut::faired(fan, inside), fan);
 }
 
+// Drawn together, a face gets points of its own along its long edges first: a fan whose hub already
+// lies at the middle of its rim has no other point to move, and would stay a cone.
+TEST(FairFaces, AFanDrawnTogetherGetsPointsOfItsOwnAndSpansItsRimTighter)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  const Cut::Cap fan = saddle_fan();
+  Cut::Cap film = fan;
+  std::vector<Cut::Cap*> each{&film};
+  const auto on_rim = [](const Point3& p) { return std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-9; };
+  Cut::fair_together(each, on_rim, inside);
+  EXPECT_GT(film.size(), 2 * fan.size()) << "no points of its own inside";
+  EXPECT_LT(area(film), 0.985 * area(fan));
+  const std::set<std::pair<Point3, Point3>> edges = directed_edges(film);
+  for (const Cut::CapTriangle& t : fan) {
+    EXPECT_EQ(edges.count({t[0], t[1]}), 1u) << "a border edge was moved, split or turned";
+  }
+}
+
 // Three walls meeting along a seam, as where three pieces meet: each a half plane at a third of a
 // turn from the next, from the seam on the z axis out to x, y at a distance of 1, from z = -1 to 1.
 // Their far sides, tops and bottoms lie on the surface; the rest is pushed along x by up to `bend`,
