@@ -267,6 +267,16 @@ double held_step(const Film& film)
   return count > 0 ? total / static_cast<double>(count) : 0;
 }
 
+// Of the four-sided a, p, q, d, whether it is split along a to q, the shorter diagonal, rather than
+// p to d; of two alike, the one from the first point added.
+bool across_a(const Film& film, std::size_t a, std::size_t q, std::size_t p, std::size_t d)
+{
+  const double aq = CGAL::squared_distance(film.points[a], film.points[q]);
+  const double pd = CGAL::squared_distance(film.points[p], film.points[d]);
+  if (aq != pd) return aq < pd;
+  return std::min(a, q) < std::min(p, d);
+}
+
 // Every edge longer than `longest` and not between two points that stay split at its middle, and
 // the triangles along it with it: a fan to a far point gets points along its spokes, so that it
 // can bend as a film would. Each triangle keeps its winding.
@@ -294,7 +304,17 @@ void refine(Film& film, double longest)
     std::vector<std::array<std::size_t, 3>> parts;
     if (split == 0) parts = {c};
     if (split == 1) parts = {{a, *m[k], d}, {*m[k], b, d}};
-    if (split == 2) parts = {{*m[k], b, *m[(k + 1) % 3]}, {a, *m[k], *m[(k + 1) % 3]}, {a, *m[(k + 1) % 3], d}};
+    if (split == 2) {
+      const std::size_t p = *m[k], q = *m[(k + 1) % 3];
+      parts = {{p, b, q}};
+      // The rest is four-sided; its diagonal is taken the same way whichever way the triangle is
+      // wound, so that two pieces' cores over the same seam stay one face.
+      if (across_a(film, a, q, p, d)) {
+        parts.insert(parts.end(), {{a, p, q}, {a, q, d}});
+      } else {
+        parts.insert(parts.end(), {{a, p, d}, {p, q, d}});
+      }
+    }
     if (split == 3) parts = {{c[0], *m[0], *m[2]}, {*m[0], c[1], *m[1]}, {*m[2], *m[1], c[2]}, {*m[0], *m[1], *m[2]}};
     for (const auto& part : parts) {
       triangles.push_back(part);

@@ -105,6 +105,22 @@ TEST(FairFaces, AFanDrawnTogetherGetsPointsOfItsOwnAndSpansItsRimTighter)
   }
 }
 
+// The cores of two pieces over the seam between them are one face, held by each the other way
+// round: drawn together, they stay one face, split alike.
+TEST(FairFaces, AFaceHeldBothWaysStaysOneFace)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  Cut::Cap one = saddle_fan(), other = Cut::reversed(saddle_fan());
+  std::vector<Cut::Cap*> each{&one, &other};
+  const auto on_rim = [](const Point3& p) { return std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-9; };
+  Cut::fair_together(each, on_rim, inside);
+  EXPECT_GT(one.size(), saddle_fan().size());
+  const std::set<std::pair<Point3, Point3>> edges = directed_edges(one), back = directed_edges(other);
+  ASSERT_EQ(edges.size(), back.size());
+  for (const auto& [from, to] : edges) EXPECT_EQ(back.count({to, from}), 1u) << "split unlike its twin";
+}
+
 // Three walls meeting along a seam, as where three pieces meet: each a half plane at a third of a
 // turn from the next, from the seam on the z axis out to x, y at a distance of 1, from z = -1 to 1.
 // Their far sides, tops and bottoms lie on the surface; the rest is pushed along x by up to `bend`,
