@@ -5,7 +5,9 @@
 // junctions meet along a seam between them: straight, where it stays inside; else through a point
 // inside; else beneath the chain. Each chain is closed by one face between the chain and its seam,
 // shared by the two pieces along it; a piece whose seams do not cancel out is closed further in by
-// a fan from the network's inner point. A loop that cannot be closed so is closed on its own.
+// a fan from the network's inner point. The faces and cores of a network are then drawn together as
+// one film. A loop that cannot be closed so is closed on its own; two left open that bound one face
+// with a hole in it, by a ring between them.
 
 #include "cut/caps.h"
 

@@ -17,7 +17,8 @@ namespace Cut {
 // borders join into one network share one point inside, to which every piece along them is closed:
 // two neighbours then share their cut face, and together they fill the model. A loop whose network
 // would reach out of the solid from that point gets a point of its own, or a cap over its own
-// points, or, where neither stays inside, no cap.
+// points, or, where neither stays inside, no cap. Two loops left open that bound one face with a
+// hole in it are closed together by a ring.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
 

@@ -42,6 +42,12 @@ Cut::Cap saddle_fan()
   return fan;
 }
 
+// On the saddle's rim, which lies on the unit cylinder about z.
+bool on_saddle_rim(const Point3& p)
+{
+  return std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-9;
+}
+
 double area(const Cut::Cap& face)
 {
   double sum = 0;
@@ -74,7 +80,7 @@ TEST(FairFaces, AFanOverASaddlesRimBecomesATighterFilmOnTheSameBorderInsideTheSo
     EXPECT_EQ(edges.count({t[0], t[1]}), 1u) << "a border edge was moved, split or turned";
   }
   for (const Cut::CapTriangle& t : film) {
-    for (const Point3& p : t) EXPECT_TRUE(inside.holds(p) || std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-9);
+    for (const Point3& p : t) EXPECT_TRUE(inside.holds(p) || on_saddle_rim(p));
   }
 }
 
@@ -95,8 +101,7 @@ TEST(FairFaces, AFanDrawnTogetherGetsPointsOfItsOwnAndSpansItsRimTighter)
   const Cut::Cap fan = saddle_fan();
   Cut::Cap film = fan;
   std::vector<Cut::Cap*> each{&film};
-  const auto on_rim = [](const Point3& p) { return std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-9; };
-  Cut::fair_together(each, on_rim, inside);
+  Cut::fair_together(each, on_saddle_rim, inside);
   EXPECT_GT(film.size(), 2 * fan.size()) << "no points of its own inside";
   EXPECT_LT(area(film), 0.985 * area(fan));
   const std::set<std::pair<Point3, Point3>> edges = directed_edges(film);
@@ -113,8 +118,7 @@ TEST(FairFaces, AFaceHeldBothWaysStaysOneFace)
   const Cut::Inside inside(box);
   Cut::Cap one = saddle_fan(), other = Cut::reversed(saddle_fan());
   std::vector<Cut::Cap*> each{&one, &other};
-  const auto on_rim = [](const Point3& p) { return std::abs(std::hypot(p.x(), p.y()) - 1) < 1e-9; };
-  Cut::fair_together(each, on_rim, inside);
+  Cut::fair_together(each, on_saddle_rim, inside);
   EXPECT_GT(one.size(), saddle_fan().size());
   const std::set<std::pair<Point3, Point3>> edges = directed_edges(one), back = directed_edges(other);
   ASSERT_EQ(edges.size(), back.size());
@@ -186,10 +190,12 @@ TEST(FairFaces, ASeamWhereThreeFacesMeetSettlesWhereTheirPullsBalance)
   for (int w = 0; w < 3; ++w) {
     area_before += area(bent[w]);
     area_after += area(faces[w]);
-    for (std::size_t t = 0; t < bent[w].size(); ++t) {
-      for (int k = 0; k < 3; ++k) {
-        if (on_wall_border(bent[w][t][k])) {
-          EXPECT_EQ(faces[w][t][k], bent[w][t][k]) << "a border point moved";
+    std::set<Point3> after;
+    for (const Cut::CapTriangle& t : faces[w]) after.insert(t.begin(), t.end());
+    for (const Cut::CapTriangle& t : bent[w]) {
+      for (const Point3& p : t) {
+        if (on_wall_border(p)) {
+          EXPECT_EQ(after.count(p), 1u) << "a border point moved";
         }
       }
     }
