@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,41 @@ aiMesh* thick_tube(unsigned int around)
       faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
       faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
     }
+  }
+  return make_mesh(vertices, faces);
+}
+
+aiMesh* u_prism(unsigned int rings)
+{
+  // The U's outline, run round anticlockwise seen from above: every corner of its squares is on it.
+  const std::vector<std::pair<int, int>> outline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
+                                                 {3, 4}, {2, 4}, {2, 3}, {2, 2}, {2, 1}, {1, 1}, {1, 2},
+                                                 {1, 3}, {1, 4}, {0, 4}, {0, 3}, {0, 2}, {0, 1}};
+  const std::vector<std::pair<int, int>> squares{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2},
+                                                 {0, 3}, {2, 1}, {2, 2}, {2, 3}};
+  const auto n = static_cast<unsigned int>(outline.size());
+  std::vector<aiVector3D> vertices;
+  for (unsigned int r = 0; r <= rings; ++r) {
+    for (const auto& [x, y] : outline) vertices.emplace_back(x, y, -1.0f + 2.0f * r / rings);
+  }
+  FaceList faces;
+  for (unsigned int r = 0; r < rings; ++r) {
+    for (unsigned int k = 0; k < n; ++k) {
+      const unsigned int a = r * n + k, b = r * n + (k + 1) % n;
+      faces.push_back({a, b, b + n});
+      faces.push_back({a, b + n, a + n});
+    }
+  }
+  const auto corner = [&](int x, int y, unsigned int ring) {
+    const auto at = std::find(outline.begin(), outline.end(), std::make_pair(x, y));
+    return ring * n + static_cast<unsigned int>(at - outline.begin());
+  };
+  for (const auto& [x, y] : squares) {
+    const unsigned int top = rings;
+    faces.push_back({corner(x, y, top), corner(x + 1, y, top), corner(x + 1, y + 1, top)});
+    faces.push_back({corner(x, y, top), corner(x + 1, y + 1, top), corner(x, y + 1, top)});
+    faces.push_back({corner(x, y, 0), corner(x + 1, y + 1, 0), corner(x + 1, y, 0)});
+    faces.push_back({corner(x, y, 0), corner(x, y + 1, 0), corner(x + 1, y + 1, 0)});
   }
   return make_mesh(vertices, faces);
 }

@@ -9,26 +9,17 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 
+#include "cut/plane_cover.h"
+
 namespace Cut {
 
 namespace {
 
-// Of a cap over a loop's own points, this many triangles at most are checked to lie inside.
+// Of a cap, this many triangles at most are checked to lie inside.
 const std::size_t CHECKED_TRIANGLES = 64;
 // A triangle shrunk by this share of the way to its middle no longer touches what it touched at
 // its corners and edges.
 const double SHRUNK = 1e-3;
-
-// Some of the cap's triangles, at most CHECKED_TRIANGLES spread over it, have their middles
-// inside the solid.
-bool held_inside(const Cap& cap, const Inside& inside)
-{
-  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
-  for (std::size_t k = 0; k < cap.size(); k += step) {
-    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return false;
-  }
-  return true;
-}
 
 // The places in `a` and `b` of their nearest two points.
 std::pair<std::size_t, std::size_t> nearest_pair(const std::vector<Point3>& a, const std::vector<Point3>& b)
@@ -114,6 +105,15 @@ Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t)
   const Point3 middle = CGAL::centroid(t[0], t[1], t[2]);
   const auto in = [&](int k) { return middle + (t[k] - middle) * (1 - SHRUNK); };
   return Kernel::Triangle_3(in(0), in(1), in(2));
+}
+
+bool held_inside(const Cap& cap, const Inside& inside)
+{
+  const std::size_t step = std::max<std::size_t>(1, cap.size() / CHECKED_TRIANGLES);
+  for (std::size_t k = 0; k < cap.size(); k += step) {
+    if (!inside.holds(CGAL::centroid(cap[k][0], cap[k][1], cap[k][2]))) return false;
+  }
+  return true;
 }
 
 bool clear_of_surface(const Cap& cap, const Inside& inside)
@@ -217,6 +217,7 @@ Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
   const std::vector<Point3> polygon = cap_polygon(mesh, loop);
   const auto surface_point = [](std::size_t) { return true; };
   if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
+  if (auto cap = cover_through_plane(polygon, inside)) return *cap;
   return cap_over_points(polygon, inside).value_or(Cap());
 }
 

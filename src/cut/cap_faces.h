@@ -27,6 +27,8 @@ Cap reversed(Cap cap);
 // The triangle shrunk a little towards its middle: what it touches only at its corners and edges,
 // such as the surface along a cap's border or the cap's other triangles, it then misses.
 Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t);
+// Some of the cap's triangles, a few dozen spread over it, have their middles inside the solid.
+bool held_inside(const Cap& cap, const Inside& inside);
 // No triangle of the cap, shrunk, meets the solid's surface.
 bool clear_of_surface(const Cap& cap, const Inside& inside);
 // The polygon's edges (the last back to the first too when it is closed), each to a point inside,

@@ -21,6 +21,7 @@
 #include "cut/borders.h"
 #include "cut/cap_faces.h"
 #include "cut/fair_faces.h"
+#include "cut/plane_cover.h"
 
 namespace Cut {
 
@@ -147,6 +148,7 @@ class Network {
     if (polygon.size() < 3) return Cap();
     const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
+    if (auto cap = cover_through_plane(polygon, _inside)) return cap;
     return cap_over_points(polygon, _inside);
   }
 
@@ -156,6 +158,7 @@ class Network {
     const std::vector<Point3> polygon = back_along(chain);
     const auto surface_point = [](std::size_t) { return true; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
+    if (auto cap = cover_through_plane(polygon, _inside)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
     return fan(polygon, _hub, _inside, surface_point, true);
   }
@@ -458,6 +461,7 @@ class Network {
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
+    if (auto cap = cover_through_plane(round, _inside)) return cap;
     return cap_over_points(round, _inside);
   }
 

@@ -144,6 +144,33 @@ TEST(Caps, AThickTubeCutAcrossIsClosedByARingThatBothHalvesShare)
   EXPECT_NEAR(faces.fold, 1, 1e-3) << "the ring is not flat";
 }
 
+// Cut across on a slant, a prism of U-shaped section leaves a cut face that no fan from one point
+// inside can span, and whose border runs in steps along the prism's walls: a face over the
+// border's own points takes triangles lying in the walls.
+TEST(Caps, APrismWhoseSectionNoPointInsideSeesWholeIsClosedOnASlantByOneFace)
+{
+  auto prism = scene_of(u_prism(16));
+  const aiMesh* model = prism->mMeshes[0];
+  // The slant: how far the cut rises per unit across the U and per unit along its arms.
+  for (const auto& [across, along] : {std::pair{0.1f, 0.0f}, {0.0f, 0.2f}, {0.1f, 0.2f}, {0.3f, 0.2f}, {0.6f, 0.2f}}) {
+    const std::string what =
+        "a U-shaped prism cut rising " + std::to_string(across) + " across and " + std::to_string(along) + " along";
+    const CutScene halves = in_pieces(
+        prism.get(),
+        [across = across, along = along](const aiVector3D& c) -> std::size_t {
+          return c.z > across * (c.x - 1.5f) + along * (c.y - 2);
+        },
+        2);
+    expect_solids_filling(halves.get(), model, 1e-3, what);
+    const Util::CutFaces faces = Util::cut_faces(halves.get(), model);
+    EXPECT_EQ(faces.shared_faces, 1u) << what;
+    EXPECT_EQ(faces.single, 0u) << what;
+    EXPECT_EQ(faces.crossing, 0u) << what;
+    EXPECT_EQ(faces.outside, 0u) << what;
+    EXPECT_LT(faces.fold, 1.15) << what;
+  }
+}
+
 // A circle of the given radius about (x, 0, 0) in the plane z = 0, run round anticlockwise seen
 // from above, or clockwise.
 std::vector<Point3> circle(double radius, double x, bool anticlockwise)

@@ -1,0 +1,218 @@
+// A loop covered through its best plane: laid flat, triangulated with points of its own inside,
+// then drawn tight as a soap film.
+
+#include "cut/plane_cover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <queue>
+#include <set>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Constrained_triangulation_face_base_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_2_algorithms.h>
+#include <CGAL/Triangulation_face_base_with_info_2.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+
+#include "cut/fair_faces.h"
+
+namespace Cut {
+
+namespace {
+
+// The most points a cover gets inside: enough for a smooth film over any loop, while the film's
+// checks stay cheap.
+const double MOST_INNER_POINTS = 1024;
+
+// Rounds of smoothing a loop's shadow: one takes out the folds at single steps, and more would
+// round its inner corners off into space that the solid does not fill.
+const int SHADOW_SMOOTHING_ROUNDS = 1;
+
+typedef CGAL::Epick Flat;
+// Per corner, its place among the cover's points; per triangle, how many times the loop must be
+// crossed to reach it from outside.
+typedef CGAL::Triangulation_vertex_base_with_info_2<std::size_t, Flat> CornerBase;
+typedef CGAL::Triangulation_face_base_with_info_2<int, Flat> NestedBase;
+typedef CGAL::Constrained_triangulation_face_base_2<Flat, NestedBase> TriangleBase;
+typedef CGAL::Triangulation_data_structure_2<CornerBase, TriangleBase> FlatData;
+// A loop whose shadow crosses itself has no cover through this plane: no point is made where it
+// crosses.
+typedef CGAL::Constrained_Delaunay_triangulation_2<Flat, FlatData, CGAL::No_constraint_intersection_tag> Flattened;
+
+// The plane the polygon faces most, through its centre, with two directions along it that turn
+// the polygon's way round.
+struct Plane {
+  Point3 origin;
+  Vector3 u, v;
+
+  Flat::Point_2 flat(const Point3& p) const { return {(p - origin) * u, (p - origin) * v}; }
+  Point3 lifted(const Flat::Point_2& q) const { return origin + u * q.x() + v * q.y(); }
+};
+
+std::optional<Plane> best_plane(const std::vector<Point3>& polygon)
+{
+  Vector3 normal(0, 0, 0);
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    const Point3 &a = polygon[k], &b = polygon[(k + 1) % polygon.size()];
+    normal = normal + CGAL::cross_product(a - CGAL::ORIGIN, b - CGAL::ORIGIN);
+  }
+  const double length = std::sqrt(normal.squared_length());
+  if (!(length > 0)) return std::nullopt;
+  normal = normal / length;
+  const Vector3 across = std::abs(normal.x()) < 0.9 ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+  Vector3 u = across - normal * (across * normal);
+  u = u / std::sqrt(u.squared_length());
+  return Plane{weighted_centre(polygon), u, CGAL::cross_product(normal, u)};
+}
+
+// Each triangle marked with how many times the loop is crossed on the way to it from outside.
+void mark_nesting(Flattened& flat)
+{
+  for (auto f = flat.all_faces_begin(); f != flat.all_faces_end(); ++f) f->info() = -1;
+  std::queue<std::pair<Flattened::Face_handle, int>> next;
+  next.push({flat.infinite_face(), 0});
+  while (!next.empty()) {
+    const auto [face, nesting] = next.front();
+    next.pop();
+    if (face->info() != -1) continue;
+    face->info() = nesting;
+    for (int k = 0; k < 3; ++k) {
+      const Flattened::Face_handle across = face->neighbor(k);
+      if (across->info() == -1) next.push({across, flat.is_constrained({face, k}) ? nesting + 1 : nesting});
+    }
+  }
+}
+
+bool in_loop(const Flattened::Face_handle& face)
+{
+  return face->info() % 2 == 1;
+}
+
+double squared_distance_to_loop(const Flat::Point_2& p, const std::vector<Flat::Point_2>& loop)
+{
+  double nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < loop.size(); ++k) {
+    nearest = std::min(nearest, CGAL::squared_distance(p, Flat::Segment_2(loop[k], loop[(k + 1) % loop.size()])));
+  }
+  return nearest;
+}
+
+// The length of the loop's edges, on average.
+double mean_step(const std::vector<Flat::Point_2>& loop)
+{
+  double around = 0;
+  for (std::size_t k = 0; k < loop.size(); ++k) {
+    around += std::sqrt(CGAL::squared_distance(loop[k], loop[(k + 1) % loop.size()]));
+  }
+  return around / static_cast<double>(loop.size());
+}
+
+// Whether p lies inside the flat loop, at least `apart` from it and from every point `taken`.
+bool room_at(const Flattened& flat, const std::vector<Flat::Point_2>& loop, const std::vector<Flat::Point_2>& taken,
+             const Flat::Point_2& p, double apart)
+{
+  const Flattened::Face_handle face = flat.locate(p);
+  if (flat.is_infinite(face) || !in_loop(face) || squared_distance_to_loop(p, loop) < apart * apart) return false;
+  return std::none_of(taken.begin(), taken.end(),
+                      [&](const Flat::Point_2& q) { return CGAL::squared_distance(p, q) < apart * apart; });
+}
+
+// Points inside the flat loop: one a little in from each of its points, so that every edge of the
+// loop gets a triangle leaning inwards rather than one over two more of the loop's points (where
+// the loop runs in steps along a wall of the solid, those would lie in the wall); and more on a
+// square grid, about as far apart as the loop's own points, or farther where there would be too
+// many.
+std::vector<Flat::Point_2> inner_points(const Flattened& flat, const std::vector<Flat::Point_2>& loop, double area)
+{
+  const double step = std::max(mean_step(loop), std::sqrt(area / MOST_INNER_POINTS));
+  std::vector<Flat::Point_2> points;
+  for (std::size_t k = 0; k < loop.size(); ++k) {
+    const Flat::Vector_2 along = loop[(k + 1) % loop.size()] - loop[(k + loop.size() - 1) % loop.size()];
+    const double length = std::sqrt(along.squared_length());
+    if (!(length > 0)) continue;
+    // The loop runs anticlockwise: inside is on its left.
+    const Flat::Point_2 in = loop[k] + along.perpendicular(CGAL::COUNTERCLOCKWISE) * (step / 2 / length);
+    if (room_at(flat, loop, points, in, step / 4)) points.push_back(in);
+  }
+  const CGAL::Bbox_2 box = CGAL::bbox_2(loop.begin(), loop.end());
+  for (double x = box.xmin() + step / 2; x < box.xmax(); x += step) {
+    for (double y = box.ymin() + step / 2; y < box.ymax(); y += step) {
+      const Flat::Point_2 p(x, y);
+      if (room_at(flat, loop, points, p, step / 2)) points.push_back(p);
+    }
+  }
+  return points;
+}
+
+// The loop's shadow with each point drawn halfway towards the middle of its neighbours: where the
+// loop runs in steps along a wall, its shadow folds back on itself at the steps, and the folds are
+// smoothed out. The shadow only lays out the triangles; they keep the loop's own points.
+std::vector<Flat::Point_2> smoothed(std::vector<Flat::Point_2> loop)
+{
+  const std::size_t n = loop.size();
+  for (int round = 0; round < SHADOW_SMOOTHING_ROUNDS; ++round) {
+    const std::vector<Flat::Point_2> before = loop;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Flat::Point_2 &a = before[(k + n - 1) % n], &b = before[(k + 1) % n];
+      loop[k] = CGAL::midpoint(before[k], CGAL::midpoint(a, b));
+    }
+  }
+  return loop;
+}
+
+// The triangles inside the flat loop, wound as it runs, over the polygon's points and the inner
+// ones lifted onto the plane; none where the loop's shadow crosses or touches itself.
+std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& plane)
+{
+  std::vector<Flat::Point_2> loop;
+  for (const Point3& p : polygon) loop.push_back(plane.flat(p));
+  loop = smoothed(loop);
+  const double area = CGAL::polygon_area_2(loop.begin(), loop.end(), Flat());
+  if (!(area > 0)) return std::nullopt;
+  Flattened flat;
+  std::vector<Point3> corners = polygon;
+  try {
+    std::vector<Flattened::Vertex_handle> placed;
+    for (std::size_t k = 0; k < loop.size(); ++k) {
+      placed.push_back(flat.insert(loop[k]));
+      // Two points with one shadow: the loop touches itself there.
+      if (flat.number_of_vertices() != k + 1) return std::nullopt;
+      placed.back()->info() = k;
+    }
+    for (std::size_t k = 0; k < placed.size(); ++k) flat.insert_constraint(placed[k], placed[(k + 1) % placed.size()]);
+    mark_nesting(flat);
+    for (const Flat::Point_2& p : inner_points(flat, loop, area)) {
+      flat.insert(p)->info() = corners.size();
+      corners.push_back(plane.lifted(p));
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  mark_nesting(flat);
+  Cap cap;
+  for (auto f = flat.finite_faces_begin(); f != flat.finite_faces_end(); ++f) {
+    if (!in_loop(f)) continue;
+    cap.push_back({corners[f->vertex(0)->info()], corners[f->vertex(1)->info()], corners[f->vertex(2)->info()]});
+  }
+  return cap;
+}
+
+}  // namespace
+
+std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside)
+{
+  if (polygon.size() < 3) return std::nullopt;
+  const std::optional<Plane> plane = best_plane(polygon);
+  if (!plane) return std::nullopt;
+  std::optional<Cap> cap = flat_cover(polygon, *plane);
+  if (!cap) return std::nullopt;
+  const std::set<Point3> rim(polygon.begin(), polygon.end());
+  fair_together(
+      {&*cap}, [&rim](const Point3& p) { return rim.count(p) > 0; }, inside);
+  if (!clear_of_surface(*cap, inside) || !held_inside(*cap, inside) || cross_each_other({&*cap})) return std::nullopt;
+  return cap;
+}
+
+}  // namespace Cut

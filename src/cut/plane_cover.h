@@ -1,0 +1,19 @@
+#pragma once
+// A loop covered through the plane it faces most, for loops that no fan from one point inside can
+// close, such as the cross-section of a flanged part.
+
+#include <optional>
+#include <vector>
+
+#include "cut/cap_faces.h"
+#include "cut/inside.h"
+
+namespace Cut {
+
+// The polygon, given in the order a cap runs round it, laid onto the plane it faces most and
+// triangulated there with points of its own inside about as far apart as its own, then drawn
+// tight as a soap film with its border held; none where its shadow on that plane crosses or
+// touches itself, or the face would cross the surface, leave the solid or fold over itself.
+std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside);
+
+}  // namespace Cut
