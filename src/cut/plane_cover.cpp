@@ -45,10 +45,14 @@ typedef CGAL::Constrained_Delaunay_triangulation_2<Flat, FlatData, CGAL::No_cons
 // the polygon's way round.
 struct Plane {
   Point3 origin;
-  Vector3 u, v;
+  Vector3 u, v, normal;
 
   Flat::Point_2 flat(const Point3& p) const { return {(p - origin) * u, (p - origin) * v}; }
-  Point3 lifted(const Flat::Point_2& q) const { return origin + u * q.x() + v * q.y(); }
+  double height(const Point3& p) const { return (p - origin) * normal; }
+  Point3 lifted(const Flat::Point_2& q, double height) const
+  {
+    return origin + u * q.x() + v * q.y() + normal * height;
+  }
 };
 
 std::optional<Plane> best_plane(const std::vector<Point3>& polygon)
@@ -64,7 +68,7 @@ std::optional<Plane> best_plane(const std::vector<Point3>& polygon)
   const Vector3 across = std::abs(normal.x()) < 0.9 ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
   Vector3 u = across - normal * (across * normal);
   u = u / std::sqrt(u.squared_length());
-  return Plane{weighted_centre(polygon), u, CGAL::cross_product(normal, u)};
+  return Plane{weighted_centre(polygon), u, CGAL::cross_product(normal, u), normal};
 }
 
 // Each triangle marked with how many times the loop is crossed on the way to it from outside.
@@ -162,8 +166,23 @@ std::vector<Flat::Point_2> smoothed(std::vector<Flat::Point_2> loop)
   return loop;
 }
 
+// How far off the plane a point inside the flat loop starts: the loop's points' heights, each
+// weighed by the inverse square of its distance, so that the film starts near the shape it will
+// settle in, and settles in the few rounds it is smoothed.
+double height_among(const Flat::Point_2& p, const std::vector<Flat::Point_2>& loop, const std::vector<Point3>& polygon,
+                    const Plane& plane)
+{
+  double sum = 0, weights = 0;
+  for (std::size_t k = 0; k < loop.size(); ++k) {
+    const double weight = 1 / CGAL::squared_distance(p, loop[k]);
+    sum += plane.height(polygon[k]) * weight;
+    weights += weight;
+  }
+  return sum / weights;
+}
+
 // The triangles inside the flat loop, wound as it runs, over the polygon's points and the inner
-// ones lifted onto the plane; none where the loop's shadow crosses or touches itself.
+// ones lifted as high as the loop around them; none where the loop's shadow crosses or touches itself.
 std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& plane)
 {
   std::vector<Flat::Point_2> loop;
@@ -185,7 +204,7 @@ std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& p
     mark_nesting(flat);
     for (const Flat::Point_2& p : inner_points(flat, loop, area)) {
       flat.insert(p)->info() = corners.size();
-      corners.push_back(plane.lifted(p));
+      corners.push_back(plane.lifted(p, height_among(p, loop, polygon, plane)));
     }
   } catch (const std::exception&) {
     return std::nullopt;

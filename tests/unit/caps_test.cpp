@@ -152,7 +152,8 @@ TEST(Caps, APrismWhoseSectionNoPointInsideSeesWholeIsClosedOnASlantByOneFace)
   auto prism = scene_of(u_prism(16));
   const aiMesh* model = prism->mMeshes[0];
   // The slant: how far the cut rises per unit across the U and per unit along its arms.
-  for (const auto& [across, along] : {std::pair{0.1f, 0.0f}, {0.0f, 0.2f}, {0.1f, 0.2f}, {0.3f, 0.2f}, {0.6f, 0.2f}}) {
+  for (const auto& [across, along] :
+       {std::pair{0.1f, 0.0f}, {0.8f, 0.0f}, {0.0f, 0.2f}, {0.1f, 0.2f}, {0.3f, 0.2f}, {0.4f, 0.2f}, {0.6f, 0.2f}}) {
     const std::string what =
         "a U-shaped prism cut rising " + std::to_string(across) + " across and " + std::to_string(along) + " along";
     const CutScene halves = in_pieces(
