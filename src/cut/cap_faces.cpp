@@ -211,14 +211,15 @@ std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
   return polygon;
 }
 
-// A loop closed on its own: by a fan from its own centre, or over its own points, or not at all.
+// A loop closed on its own: by a fan from its own centre, or over its own points, or through its
+// plane, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
 {
   const std::vector<Point3> polygon = cap_polygon(mesh, loop);
   const auto surface_point = [](std::size_t) { return true; };
   if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
-  if (auto cap = cover_through_plane(polygon, inside)) return *cap;
-  return cap_over_points(polygon, inside).value_or(Cap());
+  if (auto cap = cap_over_points(polygon, inside)) return *cap;
+  return cover_through_plane(polygon, inside).value_or(Cap());
 }
 
 }  // namespace Cut

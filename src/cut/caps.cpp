@@ -148,8 +148,8 @@ class Network {
     if (polygon.size() < 3) return Cap();
     const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
-    if (auto cap = cover_through_plane(polygon, _inside)) return cap;
-    return cap_over_points(polygon, _inside);
+    if (auto cap = cap_over_points(polygon, _inside)) return cap;
+    return cover_through_plane(polygon, _inside);
   }
 
   // The face over a chain whose ends are one junction: a loop of its own.
@@ -158,8 +158,8 @@ class Network {
     const std::vector<Point3> polygon = back_along(chain);
     const auto surface_point = [](std::size_t) { return true; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
-    if (auto cap = cover_through_plane(polygon, _inside)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
+    if (auto cap = cover_through_plane(polygon, _inside)) return cap;
     return fan(polygon, _hub, _inside, surface_point, true);
   }
 
@@ -437,7 +437,7 @@ class Network {
 
   // The core of a piece, closed over its seams: from the network's inner point, which its
   // neighbours' cores share; or else from one of its own (the middle of its seams, or of the piece),
-  // or over the seams' own points, when the seams, taken in turn, run round once.
+  // or over the seams' own points or through their plane, when the seams, taken in turn, run round once.
   std::optional<Cap> core(std::size_t piece, const std::vector<std::vector<Point3>>& lines) const
   {
     std::vector<Point3> round;
@@ -461,8 +461,8 @@ class Network {
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
-    if (auto cap = cover_through_plane(round, _inside)) return cap;
-    return cap_over_points(round, _inside);
+    if (auto cap = cap_over_points(round, _inside)) return cap;
+    return cover_through_plane(round, _inside);
   }
 
   // Along its seams, a piece still meets the pieces on their far side further in: its core, per
