@@ -61,8 +61,21 @@ class Network {
     _hub = inside.near(weighted_centre(polygons));
   }
 
-  // Per loop, its cap: by chains and seams, or each loop alone.
+  // Per loop, its cap: by chains and seams, or each loop alone. A cover through a plane closes what
+  // nothing else does, but it knows nothing of the faces around it: where the network's caps with
+  // such covers cross one another, they are made again without them.
   std::vector<Cap> close() const
+  {
+    _through_planes = true;
+    _planes_taken = false;
+    std::vector<Cap> caps = closed_loops();
+    if (!_planes_taken || !crossing(caps)) return caps;
+    _through_planes = false;
+    return closed_loops();
+  }
+
+ private:
+  std::vector<Cap> closed_loops() const
   {
     std::vector<Cap> caps;
     std::size_t l = 0;
@@ -73,7 +86,22 @@ class Network {
     return caps;
   }
 
- private:
+  static bool crossing(const std::vector<Cap>& caps)
+  {
+    std::vector<const Cap*> each;
+    for (const Cap& cap : caps) each.push_back(&cap);
+    return cross_each_other(each);
+  }
+
+  // The polygon covered through its plane, where such covers are taken.
+  std::optional<Cap> through_plane(const std::vector<Point3>& polygon) const
+  {
+    if (!_through_planes) return std::nullopt;
+    std::optional<Cap> cap = cover_through_plane(polygon, _inside);
+    _planes_taken = _planes_taken || cap;
+    return cap;
+  }
+
   // Per chain (by key), its face, as the piece of the loop that found it first runs.
   typedef std::map<std::size_t, std::pair<std::size_t, Cap>> Faces;
   // Per pair of junctions, lower first, the seam between them, from the lower.
@@ -149,7 +177,7 @@ class Network {
     const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
-    return cover_through_plane(polygon, _inside);
+    return through_plane(polygon);
   }
 
   // The face over a chain whose ends are one junction: a loop of its own.
@@ -159,7 +187,7 @@ class Network {
     const auto surface_point = [](std::size_t) { return true; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
-    if (auto cap = cover_through_plane(polygon, _inside)) return cap;
+    if (auto cap = through_plane(polygon)) return cap;
     return fan(polygon, _hub, _inside, surface_point, true);
   }
 
@@ -462,7 +490,7 @@ class Network {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
     if (auto cap = cap_over_points(round, _inside)) return cap;
-    return cover_through_plane(round, _inside);
+    return through_plane(round);
   }
 
   // Along its seams, a piece still meets the pieces on their far side further in: its core, per
@@ -507,9 +535,11 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
-  double _step = 0;             // the mean length of the border's edges
-  std::optional<Point3> _hub;   // the network's inner point: the centre of its border, or one near it
-  std::set<Point3> _on_border;  // the points of its loops, where the cut faces meet the surface
+  double _step = 0;                     // the mean length of the border's edges
+  std::optional<Point3> _hub;           // the network's inner point: the centre of its border, or one near it
+  std::set<Point3> _on_border;          // the points of its loops, where the cut faces meet the surface
+  mutable bool _through_planes = true;  // whether covers through a plane may close its loops
+  mutable bool _planes_taken = false;   // whether one has
 };
 
 // The piece across every edge of the loop, when it is one and the same.
