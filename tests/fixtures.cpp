@@ -233,12 +233,17 @@ aiMesh* thick_tube(unsigned int around)
   return make_mesh(vertices, faces);
 }
 
+const std::vector<std::pair<int, int>>& u_section()
+{
+  static const std::vector<std::pair<int, int>> outline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
+                                                        {3, 4}, {2, 4}, {2, 3}, {2, 2}, {2, 1}, {1, 1}, {1, 2},
+                                                        {1, 3}, {1, 4}, {0, 4}, {0, 3}, {0, 2}, {0, 1}};
+  return outline;
+}
+
 aiMesh* u_prism(unsigned int rings)
 {
-  // The U's outline, run round anticlockwise seen from above: every corner of its squares is on it.
-  const std::vector<std::pair<int, int>> outline{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
-                                                 {3, 4}, {2, 4}, {2, 3}, {2, 2}, {2, 1}, {1, 1}, {1, 2},
-                                                 {1, 3}, {1, 4}, {0, 4}, {0, 3}, {0, 2}, {0, 1}};
+  const std::vector<std::pair<int, int>>& outline = u_section();
   const std::vector<std::pair<int, int>> squares{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2},
                                                  {0, 3}, {2, 1}, {2, 2}, {2, 3}};
   const auto n = static_cast<unsigned int>(outline.size());

@@ -34,8 +34,10 @@ aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr);
 // A thick tube along z from -1 to 1: walls of radius 1 and 0.5 in rings of `around` quads, each
 // split in two, closed by flat rings at both ends.
 aiMesh* thick_tube(unsigned int around);
-// A prism along z from -1 to 1 in `rings` equal steps, whose section is a U of unit squares: three
-// wide and four high, its arms one square thick. No point inside sees the whole of its section.
+// A U of unit squares, three wide and four high, its arms one square thick: its outline, run round
+// anticlockwise seen from above, every corner of its squares on it. No point inside sees all of it.
+const std::vector<std::pair<int, int>>& u_section();
+// A prism along z from -1 to 1 in `rings` equal steps, whose section is the U.
 aiMesh* u_prism(unsigned int rings);
 
 // A fresh directory under the build tree, for files a test writes.

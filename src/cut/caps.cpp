@@ -63,15 +63,18 @@ class Network {
 
   // Per loop, its cap: by chains and seams, or each loop alone. A cover through a plane closes what
   // nothing else does, but it knows nothing of the faces around it: where the network's caps with
-  // such covers cross one another, they are made again without them.
+  // such covers cross one another more than those made without them, the latter are taken.
   std::vector<Cap> close() const
   {
     _through_planes = true;
     _planes_taken = false;
     std::vector<Cap> caps = closed_loops();
-    if (!_planes_taken || !crossing(caps)) return caps;
+    if (!_planes_taken) return caps;
+    const std::size_t crossing = crossing_caps(caps);
+    if (crossing == 0) return caps;
     _through_planes = false;
-    return closed_loops();
+    std::vector<Cap> without = closed_loops();
+    return crossing_caps(without) < crossing ? without : caps;
   }
 
  private:
@@ -86,11 +89,11 @@ class Network {
     return caps;
   }
 
-  static bool crossing(const std::vector<Cap>& caps)
+  static std::size_t crossing_caps(const std::vector<Cap>& caps)
   {
     std::vector<const Cap*> each;
     for (const Cap& cap : caps) each.push_back(&cap);
-    return cross_each_other(each);
+    return crossing_count(each);
   }
 
   // The polygon covered through its plane, where such covers are taken.
@@ -187,8 +190,8 @@ class Network {
     const auto surface_point = [](std::size_t) { return true; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
-    if (auto cap = through_plane(polygon)) return cap;
-    return fan(polygon, _hub, _inside, surface_point, true);
+    if (auto cap = fan(polygon, _hub, _inside, surface_point, true)) return cap;
+    return through_plane(polygon);
   }
 
   Vector3 normal_at(Vertex v) const

@@ -408,13 +408,18 @@ bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
 
 }  // namespace
 
-bool cross_each_other(const std::vector<const Cap*>& faces)
+std::size_t crossing_count(const std::vector<const Cap*>& faces)
 {
   Triangles triangles;
   std::vector<std::size_t> owner;
   gather(faces, triangles, owner);
   const std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
-  return std::find(crossing.begin(), crossing.end(), true) != crossing.end();
+  return static_cast<std::size_t>(std::count(crossing.begin(), crossing.end(), true));
+}
+
+bool cross_each_other(const std::vector<const Cap*>& faces)
+{
+  return crossing_count(faces) > 0;
 }
 
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside)

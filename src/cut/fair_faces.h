@@ -18,6 +18,8 @@ Cap faired(const Cap& face, const Inside& inside);
 // Whether a triangle of one of the faces crosses one of another, or of its own where the face
 // folds over itself.
 bool cross_each_other(const std::vector<const Cap*>& faces);
+// How many of the faces cross another or fold over themselves.
+std::size_t crossing_count(const std::vector<const Cap*>& faces);
 
 // Each face faired, where the faired face then crosses neither itself nor the others, as they end
 // up, nor the `fixed` triangles.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <queue>
 #include <set>
 
@@ -22,8 +23,8 @@ namespace Cut {
 
 namespace {
 
-// The most points a cover gets inside: enough for a smooth film over any loop, while the film's
-// checks stay cheap.
+// About the most points a cover gets on its grid inside, besides one in from each of the loop's:
+// enough for a smooth film over any loop, while the film's checks stay cheap.
 const double MOST_INNER_POINTS = 1024;
 
 // Rounds of smoothing a loop's shadow: one takes out the folds at single steps, and more would
@@ -113,12 +114,13 @@ double mean_step(const std::vector<Flat::Point_2>& loop)
   return around / static_cast<double>(loop.size());
 }
 
-// Whether p lies inside the flat loop, at least `apart` from it and from every point `taken`.
+// Whether p lies inside the flat loop, at least `apart` from it and from every point `taken`. The
+// search for p's triangle starts from `near`, the last one found, which is then p's.
 bool room_at(const Flattened& flat, const std::vector<Flat::Point_2>& loop, const std::vector<Flat::Point_2>& taken,
-             const Flat::Point_2& p, double apart)
+             const Flat::Point_2& p, double apart, Flattened::Face_handle& near)
 {
-  const Flattened::Face_handle face = flat.locate(p);
-  if (flat.is_infinite(face) || !in_loop(face) || squared_distance_to_loop(p, loop) < apart * apart) return false;
+  near = flat.locate(p, near);
+  if (flat.is_infinite(near) || !in_loop(near) || squared_distance_to_loop(p, loop) < apart * apart) return false;
   return std::none_of(taken.begin(), taken.end(),
                       [&](const Flat::Point_2& q) { return CGAL::squared_distance(p, q) < apart * apart; });
 }
@@ -127,24 +129,27 @@ bool room_at(const Flattened& flat, const std::vector<Flat::Point_2>& loop, cons
 // loop gets a triangle leaning inwards rather than one over two more of the loop's points (where
 // the loop runs in steps along a wall of the solid, those would lie in the wall); and more on a
 // square grid, about as far apart as the loop's own points, or farther where there would be too
-// many.
+// many inside it, or too many to look at over its bounds (a thin band across a wide box).
 std::vector<Flat::Point_2> inner_points(const Flattened& flat, const std::vector<Flat::Point_2>& loop, double area)
 {
-  const double step = std::max(mean_step(loop), std::sqrt(area / MOST_INNER_POINTS));
+  const CGAL::Bbox_2 box = CGAL::bbox_2(loop.begin(), loop.end());
+  const double bounds = (box.xmax() - box.xmin()) * (box.ymax() - box.ymin());
+  const double step =
+      std::max({mean_step(loop), std::sqrt(area / MOST_INNER_POINTS), std::sqrt(bounds / (4 * MOST_INNER_POINTS))});
   std::vector<Flat::Point_2> points;
+  Flattened::Face_handle near;
   for (std::size_t k = 0; k < loop.size(); ++k) {
     const Flat::Vector_2 along = loop[(k + 1) % loop.size()] - loop[(k + loop.size() - 1) % loop.size()];
     const double length = std::sqrt(along.squared_length());
     if (!(length > 0)) continue;
     // The loop runs anticlockwise: inside is on its left.
     const Flat::Point_2 in = loop[k] + along.perpendicular(CGAL::COUNTERCLOCKWISE) * (step / 2 / length);
-    if (room_at(flat, loop, points, in, step / 4)) points.push_back(in);
+    if (room_at(flat, loop, points, in, step / 4, near)) points.push_back(in);
   }
-  const CGAL::Bbox_2 box = CGAL::bbox_2(loop.begin(), loop.end());
   for (double x = box.xmin() + step / 2; x < box.xmax(); x += step) {
     for (double y = box.ymin() + step / 2; y < box.ymax(); y += step) {
       const Flat::Point_2 p(x, y);
-      if (room_at(flat, loop, points, p, step / 2)) points.push_back(p);
+      if (room_at(flat, loop, points, p, step / 2, near)) points.push_back(p);
     }
   }
   return points;
@@ -182,7 +187,8 @@ double height_among(const Flat::Point_2& p, const std::vector<Flat::Point_2>& lo
 }
 
 // The triangles inside the flat loop, wound as it runs, over the polygon's points and the inner
-// ones lifted as high as the loop around them; none where the loop's shadow crosses or touches itself.
+// ones lifted as high as the loop around them; none where the loop's smoothed shadow crosses or
+// touches itself.
 std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& plane)
 {
   std::vector<Flat::Point_2> loop;
@@ -196,7 +202,7 @@ std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& p
     std::vector<Flattened::Vertex_handle> placed;
     for (std::size_t k = 0; k < loop.size(); ++k) {
       placed.push_back(flat.insert(loop[k]));
-      // Two points with one shadow: the loop touches itself there.
+      // Two points with one smoothed shadow: the loop touches itself there.
       if (flat.number_of_vertices() != k + 1) return std::nullopt;
       placed.back()->info() = k;
     }
@@ -222,7 +228,8 @@ std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& p
 
 std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside)
 {
-  if (polygon.size() < 3) return std::nullopt;
+  const auto repeated = std::adjacent_find(polygon.begin(), polygon.end());
+  if (polygon.size() < 3 || repeated != polygon.end() || polygon.front() == polygon.back()) return std::nullopt;
   const std::optional<Plane> plane = best_plane(polygon);
   if (!plane) return std::nullopt;
   std::optional<Cap> cap = flat_cover(polygon, *plane);

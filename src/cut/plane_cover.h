@@ -1,6 +1,6 @@
 #pragma once
 // A loop covered through the plane it faces most, for loops that no fan from one point inside can
-// close, such as the cross-section of a flanged part.
+// close, such as the cross-section of a flanged wheel.
 
 #include <optional>
 #include <vector>
@@ -12,8 +12,9 @@ namespace Cut {
 
 // The polygon, given in the order a cap runs round it, laid onto the plane it faces most and
 // triangulated there with points of its own inside about as far apart as its own, then drawn
-// tight as a soap film with its border held; none where its shadow on that plane crosses or
-// touches itself, or the face would cross the surface, leave the solid or fold over itself.
+// tight as a soap film with its border held; none where a point follows itself, where its shadow
+// on that plane, smoothed a little, crosses or touches itself, or where the face would cross the
+// surface, leave the solid or fold over itself.
 std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside);
 
 }  // namespace Cut

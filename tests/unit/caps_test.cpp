@@ -17,6 +17,7 @@
 #include "cut/caps.h"
 #include "cut/cut.h"
 #include "cut/piece_scene.h"
+#include "cut/plane_cover.h"
 #include "cut_faces.h"
 #include "cut_outcome.h"
 #include "fixtures.h"
@@ -200,6 +201,47 @@ TEST(Caps, ARingJoinsOnlyPolygonsThatLieOneRoundTheOther)
   EXPECT_NEAR(area, 12 * (1 - 0.25) * std::sin(M_PI / 12), 1e-9);
   EXPECT_FALSE(::Cut::ring_between(rim, circle(1, 5, false), inside).has_value());
   EXPECT_FALSE(::Cut::ring_between(rim, circle(0.5, 0, true), inside).has_value());
+}
+
+// The U's outline in the plane z = `z`, moved `x` along, anticlockwise seen from above or not.
+std::vector<Point3> u_loop(double x, double z, bool anticlockwise)
+{
+  std::vector<Point3> loop;
+  for (const auto& [u, v] : u_section()) loop.emplace_back(u + x, v, z);
+  if (!anticlockwise) std::reverse(loop.begin(), loop.end());
+  return loop;
+}
+
+// The cover's area facing up, its triangles' signed shadows on z = 0 summed.
+double area_facing_up(const ::Cut::Cap& cap)
+{
+  double area = 0;
+  for (const ::Cut::CapTriangle& t : cap) area += CGAL::cross_product(t[1] - t[0], t[2] - t[0]).z() / 2;
+  return area;
+}
+
+TEST(Caps, ACoverThroughItsPlaneRunsAsItsLoopAndIsRefusedWhereItCannotBe)
+{
+  auto block = scene_of(box_mesh({-10, -10, -10}, {10, 10, 10}));
+  const ::Cut::Inside inside(Util::surface_of(block->mMeshes[0]));
+  // Flat, once over the U, wound as the loop runs either way.
+  for (const bool anticlockwise : {true, false}) {
+    const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(u_loop(0, 0, anticlockwise), inside);
+    ASSERT_TRUE(cover.has_value());
+    EXPECT_NEAR(area_facing_up(*cover), anticlockwise ? 9 : -9, 1e-9);
+  }
+  std::vector<Point3> repeated = u_loop(0, 0, true);
+  repeated.insert(repeated.begin() + 3, repeated[3]);
+  const struct {
+    const char* what;
+    std::vector<Point3> loop;
+  } refused[] = {
+      {"points on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
+      {"a loop crossing itself", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 1, 0}}},
+      {"a point twice in a row", repeated},
+      {"a loop reaching out of the solid", u_loop(8, 0, true)},
+  };
+  for (const auto& [what, loop] : refused) EXPECT_FALSE(::Cut::cover_through_plane(loop, inside).has_value()) << what;
 }
 
 TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
