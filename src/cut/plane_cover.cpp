@@ -27,10 +27,6 @@ namespace {
 // enough for a smooth film over any loop, while the film's checks stay cheap.
 const double MOST_INNER_POINTS = 1024;
 
-// Rounds of smoothing a loop's shadow: one takes out the folds at single steps, and more would
-// round its inner corners off into space that the solid does not fill.
-const int SHADOW_SMOOTHING_ROUNDS = 1;
-
 typedef CGAL::Epick Flat;
 // Per corner, its place among the cover's points; per triangle, how many times the loop must be
 // crossed to reach it from outside.
@@ -157,18 +153,16 @@ std::vector<Flat::Point_2> inner_points(const Flattened& flat, const std::vector
 
 // The loop's shadow with each point drawn halfway towards the middle of its neighbours: where the
 // loop runs in steps along a wall, its shadow folds back on itself at the steps, and the folds are
-// smoothed out. The shadow only lays out the triangles; they keep the loop's own points.
-std::vector<Flat::Point_2> smoothed(std::vector<Flat::Point_2> loop)
+// smoothed out. Once: more would round its inner corners off into space that the solid does not
+// fill. The shadow only lays out the triangles; they keep the loop's own points.
+std::vector<Flat::Point_2> smoothed(const std::vector<Flat::Point_2>& loop)
 {
   const std::size_t n = loop.size();
-  for (int round = 0; round < SHADOW_SMOOTHING_ROUNDS; ++round) {
-    const std::vector<Flat::Point_2> before = loop;
-    for (std::size_t k = 0; k < n; ++k) {
-      const Flat::Point_2 &a = before[(k + n - 1) % n], &b = before[(k + 1) % n];
-      loop[k] = CGAL::midpoint(before[k], CGAL::midpoint(a, b));
-    }
+  std::vector<Flat::Point_2> smooth;
+  for (std::size_t k = 0; k < n; ++k) {
+    smooth.push_back(CGAL::midpoint(loop[k], CGAL::midpoint(loop[(k + n - 1) % n], loop[(k + 1) % n])));
   }
-  return loop;
+  return smooth;
 }
 
 // How far off the plane a point inside the flat loop starts: the loop's points' heights, each
