@@ -30,6 +30,8 @@ const int REFINING_PASSES = 3;
 const std::size_t MOST_REFINED_TRIANGLES = 8192;
 // Faces drawn together are weighed anew from their shape this many times over those rounds.
 const int TIGHTENING_PASSES = 10;
+// Times a film is drawn again with the faces that went wrong held: each costs a full check.
+const int HOLDING_ROUNDS = 3;
 // The most rings a fan is divided into: every ring has as many points as the rim, so more would
 // crowd the middle while the face gets little smoother.
 const double MOST_RINGS = 4;
@@ -385,23 +387,86 @@ std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<s
   return crossing;
 }
 
-// The film drawn tight and its triangles put back into the faces, where it then stays inside
-// and crosses nothing; else drawn less far, or, where every way crosses something, not at all.
+// Per face, whether it crosses another or folds over itself.
+std::vector<bool> crossing_of(const std::vector<const Cap*>& faces)
+{
+  Triangles triangles;
+  std::vector<std::size_t> owner;
+  gather(faces, triangles, owner);
+  std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
+  crossing.pop_back();
+  return crossing;
+}
+
+// Per face, whether it crosses another, folds over itself, crosses the solid's surface or leaves
+// the solid.
+std::vector<bool> faulty(const std::vector<const Cap*>& faces, const Inside& inside)
+{
+  std::vector<bool> fault = crossing_of(faces);
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    fault[f] = fault[f] || (!faces[f]->empty() && !stays_inside(*faces[f], inside));
+  }
+  return fault;
+}
+
+std::vector<bool> faulty(const std::vector<Cap>& faces, const Inside& inside)
+{
+  std::vector<const Cap*> each;
+  for (const Cap& face : faces) each.push_back(&face);
+  return faulty(each, inside);
+}
+
+// The film's points the `share` of the way from `before` to `after`, as faces.
+std::vector<Cap> drawn(Film& film, const std::vector<Point3>& before, const std::vector<Point3>& after, double share,
+                       std::size_t faces)
+{
+  for (std::size_t p = 0; p < before.size(); ++p) film.points[p] = before[p] + (after[p] - before[p]) * share;
+  return split(film, faces);
+}
+
+// The film drawn tight and its triangles put back into the faces: the whole way, or less far,
+// where no face then goes wrong (crosses a face or the surface, or leaves the solid). Faces made one
+// by one may be wrong already where many meet, and the film should still draw the others tight:
+// where every way has faults, the farthest way where no face is wrong that was not as the film
+// was, or, where none is, the faces that are wrong drawn the whole way (those that went wrong, and
+// those they met) are held as they were and the rest drawn again, a few times over. Not at all
+// where every way goes wrong.
 bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
 {
   const std::vector<Point3> before = film.points;
-  tighten(film);
-  const std::vector<Point3> after = film.points;
-  for (double share : {1.0, 0.5, 0.25}) {
-    for (std::size_t p = 0; p < before.size(); ++p) film.points[p] = before[p] + (after[p] - before[p]) * share;
-    std::vector<Cap> moved = split(film, faces.size());
-    const bool inside_all = std::all_of(
-        moved.begin(), moved.end(), [&inside](const Cap& face) { return face.empty() || stays_inside(face, inside); });
-    std::vector<const Cap*> each;
-    for (const Cap& face : moved) each.push_back(&face);
-    if (!inside_all || cross_each_other(each)) continue;
+  const std::vector<bool> moving = film.moving;
+  const auto take = [&faces](std::vector<Cap>& moved) {
     for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(moved[f]);
     return true;
+  };
+  std::vector<bool> was_faulty, held(faces.size(), false);
+  for (int round = 0; round < HOLDING_ROUNDS; ++round) {
+    if (std::all_of(held.begin(), held.end(), [](bool h) { return h; })) break;
+    film.points = before;
+    film.moving = moving;
+    for (std::size_t t = 0; t < film.triangles.size(); ++t) {
+      if (held[film.face[t]]) for (std::size_t p : film.triangles[t]) film.moving[p] = false;
+    }
+    tighten(film);
+    const std::vector<Point3> after = film.points;
+    std::optional<double> fair_share;
+    std::vector<bool> first_faults;
+    for (double share : {1.0, 0.5, 0.25}) {
+      if (share < 1 && round > 0) break;
+      std::vector<Cap> moved = drawn(film, before, after, share, faces.size());
+      const std::vector<bool> fault = faulty(moved, inside);
+      if (std::none_of(fault.begin(), fault.end(), [](bool f) { return f; })) return take(moved);
+      if (was_faulty.empty()) was_faulty = faulty(drawn(film, before, after, 0, faces.size()), inside);
+      std::vector<bool> wrong(faces.size());
+      for (std::size_t f = 0; f < faces.size(); ++f) wrong[f] = fault[f] && !was_faulty[f];
+      if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; })) fair_share = share;
+      if (first_faults.empty()) first_faults = fault;
+    }
+    if (fair_share) {
+      std::vector<Cap> moved = drawn(film, before, after, *fair_share, faces.size());
+      return take(moved);
+    }
+    for (std::size_t f = 0; f < faces.size(); ++f) held[f] = held[f] || first_faults[f];
   }
   return false;
 }
@@ -410,10 +475,7 @@ bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
 
 std::size_t crossing_count(const std::vector<const Cap*>& faces)
 {
-  Triangles triangles;
-  std::vector<std::size_t> owner;
-  gather(faces, triangles, owner);
-  const std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
+  const std::vector<bool> crossing = crossing_of(faces);
   return static_cast<std::size_t>(std::count(crossing.begin(), crossing.end(), true));
 }
 

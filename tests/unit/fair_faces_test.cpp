@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/boost/graph/generators.h>
 
@@ -226,6 +229,80 @@ TEST(FairFaces, FacesDrawnTogetherGoOnlyAsFarAsTheSolidHoldsThem)
     for (const Cut::CapTriangle& t : face) EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]))));
   }
   EXPECT_FALSE(Cut::cross_each_other(drawn));
+}
+
+// A cone over the unit circle at height `rim`, its hub at `hub` on the z axis.
+Cut::Cap cone(double rim, double hub)
+{
+  Cut::Cap fan;
+  const auto at = [rim](int k) {
+    const double t = 2 * M_PI * (k % BORDER_POINTS) / BORDER_POINTS;
+    return Point3(std::cos(t), std::sin(t), rim);
+  };
+  for (int k = 0; k < BORDER_POINTS; ++k) fan.push_back({at(k), at(k + 1), Point3(0, 0, hub)});
+  return fan;
+}
+
+// How many pairs of the faces' triangles, each shrunk a little, meet: tested with exact predicates,
+// as pieces of a triangle split in its plane would not be by rounding.
+std::size_t crossing_pairs(const std::vector<Cut::Cap>& faces)
+{
+  std::vector<CGAL::Epick::Triangle_3> all;
+  for (const Cut::Cap& face : faces) {
+    for (const Cut::CapTriangle& t : face) {
+      const Kernel::Triangle_3 in = Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
+      const auto exact = [&in](int k) { return CGAL::Epick::Point_3(in[k].x(), in[k].y(), in[k].z()); };
+      all.emplace_back(exact(0), exact(1), exact(2));
+    }
+  }
+  std::size_t pairs = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t j = i + 1; j < all.size(); ++j) pairs += CGAL::do_intersect(all[i], all[j]) ? 1 : 0;
+  }
+  return pairs;
+}
+
+// A film whose other faces already go wrong, as faces made one by one may where many meet, or
+// would as they are drawn: the saddle among them is still drawn tight, and nothing crosses
+// anything that crossed nothing before.
+TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  Cut::Cap reaching_out = saddle_fan();
+  for (Cut::CapTriangle& t : reaching_out) {
+    for (Point3& p : t) p = p + Vector3(2.5, 0, 0);
+  }
+  // Each with the points of it that move: the rest stay.
+  const std::vector<std::tuple<std::string, std::vector<Cut::Cap>, Point3>> others{
+      {"two triangles crossing",
+       {{{Point3(2, -0.5, -0.5), Point3(2, 0.5, -0.5), Point3(2, 0, 0.5)}},
+        {{Point3(1.6, 0, 0), Point3(2.4, 0, -0.2), Point3(2.4, 0, 0.2)}}},
+       Point3(9, 9, 9)},
+      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0)},
+      // The cone's hub, drawn down onto its rim, runs into the spike that stands inside it.
+      {"a cone drawn into a spike",
+       {cone(1.2, 2.2), {{Point3(0, 0, 0.9), Point3(0.05, 0, 1.5), Point3(0, 0, 2)}}},
+       Point3(0, 0, 2.2)}};
+  for (const auto& [what, companions, moving] : others) {
+    std::set<Point3> corners;
+    for (const Cut::Cap& face : companions) {
+      for (const Cut::CapTriangle& t : face) corners.insert(t.begin(), t.end());
+    }
+    corners.erase(moving);
+    const auto held = [&corners = corners](const Point3& p) { return on_saddle_rim(p) || corners.count(p) > 0; };
+    std::vector<Cut::Cap> faces{saddle_fan()};
+    faces.insert(faces.end(), companions.begin(), companions.end());
+    const std::size_t crossing_before = crossing_pairs(faces);
+    std::vector<Cut::Cap*> each;
+    for (Cut::Cap& face : faces) each.push_back(&face);
+    Cut::fair_together(each, held, inside);
+    const Cut::Cap& saddle = faces.front();
+    EXPECT_LT(area(saddle), 0.985 * area(saddle_fan())) << what << ": the saddle was not drawn";
+    for (const Cut::CapTriangle& t : saddle) EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]))));
+    EXPECT_FALSE(Cut::cross_each_other({&saddle})) << what;
+    EXPECT_LE(crossing_pairs(faces), crossing_before) << what;
+  }
 }
 
 }  // namespace
