@@ -63,26 +63,31 @@ class Network {
 
   // Per loop, its cap: by chains and seams, or each loop alone. A cover through a plane closes what
   // nothing else does, but it knows nothing of the faces around it: where the network's caps with
-  // such covers cross one another more than those made without them, the latter are taken.
+  // such covers cross one another more than those made without them, the latter are taken, unless
+  // they close more loops alone, whose caps their neighbours do not share.
   std::vector<Cap> close() const
   {
     _through_planes = true;
     _planes_taken = false;
-    std::vector<Cap> caps = closed_loops();
+    std::size_t alone = 0;
+    std::vector<Cap> caps = closed_loops(alone);
     if (!_planes_taken) return caps;
     const std::size_t crossing = crossing_caps(caps);
     if (crossing == 0) return caps;
     _through_planes = false;
-    std::vector<Cap> without = closed_loops();
-    return crossing_caps(without) < crossing ? without : caps;
+    std::size_t alone_without = 0;
+    std::vector<Cap> without = closed_loops(alone_without);
+    return crossing_caps(without) < crossing && alone_without <= alone ? without : caps;
   }
 
  private:
-  std::vector<Cap> closed_loops() const
+  // Per loop, its cap; `alone` counts the loops closed on their own.
+  std::vector<Cap> closed_loops(std::size_t& alone) const
   {
     std::vector<Cap> caps;
     std::size_t l = 0;
     for (std::optional<Cap>& cap : close_by_seams()) {
+      alone += cap ? 0 : 1;
       caps.push_back(cap ? std::move(*cap) : close_alone(_mesh, _loops[l], _inside));
       ++l;
     }

@@ -271,9 +271,13 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
   }
   const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
   ASSERT_NE(figure, nullptr);
-  for (int level : {0, 6, 12, 20}) {
+  // At level 18 its caps with a cover through a plane cross one another: made again without the
+  // cover, a loop was closed alone, and the pieces overlapped.
+  for (int level : {0, 6, 12, 18, 20}) {
     const CutScene result = cut(figure, level);
-    expect_solids_filling(result.get(), figure->mMeshes[0], 0.05, "the figure at level " + std::to_string(level));
+    const std::string what = "the figure at level " + std::to_string(level);
+    expect_solids_filling(result.get(), figure->mMeshes[0], 0.05, what);
+    EXPECT_EQ(Util::cut_faces(result.get(), figure->mMeshes[0]).single, 0u) << what << ": a face held by one piece";
   }
   aiReleaseImport(figure);
 }
