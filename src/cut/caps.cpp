@@ -69,15 +69,15 @@ class Network {
   {
     _through_planes = true;
     _planes_taken = false;
-    std::size_t alone = 0;
+    std::size_t alone;
     std::vector<Cap> caps = closed_loops(alone);
     if (!_planes_taken) return caps;
     const std::size_t crossing = crossing_caps(caps);
     if (crossing == 0) return caps;
     _through_planes = false;
-    std::size_t alone_without = 0;
+    std::size_t alone_without;
     std::vector<Cap> without = closed_loops(alone_without);
-    return crossing_caps(without) < crossing && alone_without <= alone ? without : caps;
+    return alone_without <= alone && crossing_caps(without) < crossing ? without : caps;
   }
 
  private:
@@ -86,6 +86,7 @@ class Network {
   {
     std::vector<Cap> caps;
     std::size_t l = 0;
+    alone = 0;
     for (std::optional<Cap>& cap : close_by_seams()) {
       alone += cap ? 0 : 1;
       caps.push_back(cap ? std::move(*cap) : close_alone(_mesh, _loops[l], _inside));

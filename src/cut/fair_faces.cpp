@@ -30,7 +30,8 @@ const int REFINING_PASSES = 3;
 const std::size_t MOST_REFINED_TRIANGLES = 8192;
 // Faces drawn together are weighed anew from their shape this many times over those rounds.
 const int TIGHTENING_PASSES = 10;
-// Times a film is drawn again with the faces that went wrong held: each costs a full check.
+// Rounds of drawing a film, the first with no face held, the others with those that went wrong
+// held: each costs drawing it and at least one full check.
 const int HOLDING_ROUNDS = 3;
 // The most rings a fan is divided into: every ring has as many points as the rim, so more would
 // crowd the middle while the face gets little smoother.
@@ -363,57 +364,86 @@ bool stays_inside(const Cap& face, const Inside& inside)
   return inside.holds(CGAL::centroid(at_hub[0], at_hub[1], at_hub[2]));
 }
 
-// Per face, and for the `fixed` triangles last, whether a triangle of it crosses one of another.
-std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces)
+// Calls `found` with each pair of faces, lower first, of which a triangle of one crosses one of
+// the other, a face paired with itself where it folds over itself, but for pairs that `known`
+// says need not be looked at again. The `fixed` triangles count as a face after the others.
+template <class Known, class Found>
+void each_crossing(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces, Known known,
+                   Found found)
 {
   std::vector<TriangleBox> boxes;
   for (std::size_t k = 0; k < triangles.size(); ++k) boxes.emplace_back(triangles[k].bbox(), k);
-  std::vector<bool> crossing(faces + 1, false);
   const auto test = [&](const TriangleBox& a, const TriangleBox& b) {
-    const std::size_t i = a.info(), j = b.info();
+    const auto pair = std::minmax(owner[a.info()], owner[b.info()]);
     // A faired face may fold over itself, which its triangles show as well; the fixed triangles
     // are not faired, and what they cross of their own is not looked at.
-    const bool fixed = owner[i] == faces && owner[j] == faces;
-    if (fixed || (crossing[owner[i]] && crossing[owner[j]])) return;
+    if (pair.first == faces || known(pair)) return;
     bool meet = true;
     try {
-      meet = CGAL::do_intersect(triangles[i], triangles[j]);
+      meet = CGAL::do_intersect(triangles[a.info()], triangles[b.info()]);
     } catch (const CGAL::Failure_exception&) {
       // Triangles too thin to tell: taken as crossing, so the faces stay as they were.
     }
-    if (meet) crossing[owner[i]] = crossing[owner[j]] = true;
+    if (meet) found(pair);
   };
   CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), test);
+}
+
+typedef std::set<std::pair<std::size_t, std::size_t>> Pairs;
+
+Pairs crossing_pairs(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces)
+{
+  Pairs crossing;
+  each_crossing(
+      triangles, owner, faces, [&crossing](const auto& pair) { return crossing.count(pair) > 0; },
+      [&crossing](const auto& pair) { crossing.insert(pair); });
   return crossing;
 }
 
-// Per face, whether it crosses another or folds over itself.
-std::vector<bool> crossing_of(const std::vector<const Cap*>& faces)
+// Per face, and for the `fixed` triangles last, whether a triangle of it crosses one of another.
+std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces)
 {
-  Triangles triangles;
-  std::vector<std::size_t> owner;
-  gather(faces, triangles, owner);
-  std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
-  crossing.pop_back();
+  std::vector<bool> crossing(faces + 1, false);
+  each_crossing(
+      triangles, owner, faces, [&crossing](const auto& pair) { return crossing[pair.first] && crossing[pair.second]; },
+      [&crossing](const auto& pair) { crossing[pair.first] = crossing[pair.second] = true; });
   return crossing;
 }
 
-// Per face, whether it crosses another, folds over itself, crosses the solid's surface or leaves
-// the solid.
-std::vector<bool> faulty(const std::vector<const Cap*>& faces, const Inside& inside)
-{
-  std::vector<bool> fault = crossing_of(faces);
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    fault[f] = fault[f] || (!faces[f]->empty() && !stays_inside(*faces[f], inside));
+// What is wrong with a film's faces: the pairs that cross (see `crossing_pairs`), and per face,
+// whether it crosses the solid's surface or leaves the solid.
+struct Faults {
+  Pairs crossing;
+  std::vector<bool> leaving;
+
+  bool none() const
+  {
+    return crossing.empty() && std::none_of(leaving.begin(), leaving.end(), [](bool l) { return l; });
   }
-  return fault;
-}
 
-std::vector<bool> faulty(const std::vector<Cap>& faces, const Inside& inside)
+  // Per face, whether it is wrong here but was not `before`: it crosses a face it did not cross,
+  // or leaves the solid where it did not.
+  std::vector<bool> new_since(const Faults& before) const
+  {
+    std::vector<bool> wrong(leaving.size());
+    for (std::size_t f = 0; f < leaving.size(); ++f) wrong[f] = leaving[f] && !before.leaving[f];
+    for (const auto& pair : crossing) {
+      if (before.crossing.count(pair) == 0) wrong[pair.first] = wrong[pair.second] = true;
+    }
+    return wrong;
+  }
+};
+
+Faults faults_of(const std::vector<Cap>& faces, const Inside& inside)
 {
   std::vector<const Cap*> each;
   for (const Cap& face : faces) each.push_back(&face);
-  return faulty(each, inside);
+  Triangles triangles;
+  std::vector<std::size_t> owner;
+  gather(each, triangles, owner);
+  Faults faults{crossing_pairs(triangles, owner, faces.size()), std::vector<bool>(faces.size())};
+  for (std::size_t f = 0; f < faces.size(); ++f) faults.leaving[f] = !faces[f].empty() && !stays_inside(faces[f], inside);
+  return faults;
 }
 
 // The film's points the `share` of the way from `before` to `after`, as faces.
@@ -425,12 +455,12 @@ std::vector<Cap> drawn(Film& film, const std::vector<Point3>& before, const std:
 }
 
 // The film drawn tight and its triangles put back into the faces: the whole way, or less far,
-// where no face then goes wrong (crosses a face or the surface, or leaves the solid). Faces made one
-// by one may be wrong already where many meet, and the film should still draw the others tight:
-// where every way has faults, the farthest way where no face is wrong that was not as the film
-// was, or, where none is, the faces that are wrong drawn the whole way (those that went wrong, and
-// those they met) are held as they were and the rest drawn again, a few times over. Not at all
-// where every way goes wrong.
+// where no face then crosses a face or the surface, folds over itself or leaves the solid. Faces
+// made one by one may do so already where many meet, and the film should still draw the others
+// tight: where every way has faults, the farthest way where no two faces cross that did not as the
+// film was, and no face leaves the solid that did not; or, where none is, the faces that went wrong
+// the whole way are held as they were and the rest drawn again, up to the last round. A way with
+// no faults is taken before one that only keeps the old ones, however much less far it goes.
 bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
 {
   const std::vector<Point3> before = film.points;
@@ -439,7 +469,8 @@ bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
     for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(moved[f]);
     return true;
   };
-  std::vector<bool> was_faulty, held(faces.size(), false);
+  std::optional<Faults> was;
+  std::vector<bool> held(faces.size(), false);
   for (int round = 0; round < HOLDING_ROUNDS; ++round) {
     if (std::all_of(held.begin(), held.end(), [](bool h) { return h; })) break;
     film.points = before;
@@ -450,23 +481,22 @@ bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
     tighten(film);
     const std::vector<Point3> after = film.points;
     std::optional<double> fair_share;
-    std::vector<bool> first_faults;
+    std::vector<bool> first_wrong;
     for (double share : {1.0, 0.5, 0.25}) {
       if (share < 1 && round > 0) break;
       std::vector<Cap> moved = drawn(film, before, after, share, faces.size());
-      const std::vector<bool> fault = faulty(moved, inside);
-      if (std::none_of(fault.begin(), fault.end(), [](bool f) { return f; })) return take(moved);
-      if (was_faulty.empty()) was_faulty = faulty(drawn(film, before, after, 0, faces.size()), inside);
-      std::vector<bool> wrong(faces.size());
-      for (std::size_t f = 0; f < faces.size(); ++f) wrong[f] = fault[f] && !was_faulty[f];
+      const Faults faults = faults_of(moved, inside);
+      if (faults.none()) return take(moved);
+      if (!was) was = faults_of(drawn(film, before, after, 0, faces.size()), inside);
+      const std::vector<bool> wrong = faults.new_since(*was);
       if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; })) fair_share = share;
-      if (first_faults.empty()) first_faults = fault;
+      if (first_wrong.empty()) first_wrong = wrong;
     }
     if (fair_share) {
       std::vector<Cap> moved = drawn(film, before, after, *fair_share, faces.size());
       return take(moved);
     }
-    for (std::size_t f = 0; f < faces.size(); ++f) held[f] = held[f] || first_faults[f];
+    for (std::size_t f = 0; f < faces.size(); ++f) held[f] = held[f] || first_wrong[f];
   }
   return false;
 }
@@ -475,7 +505,10 @@ bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
 
 std::size_t crossing_count(const std::vector<const Cap*>& faces)
 {
-  const std::vector<bool> crossing = crossing_of(faces);
+  Triangles triangles;
+  std::vector<std::size_t> owner;
+  gather(faces, triangles, owner);
+  const std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
   return static_cast<std::size_t>(std::count(crossing.begin(), crossing.end(), true));
 }
 

@@ -30,8 +30,9 @@ void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside
 // seams where faces meet and at the cores' hubs too, towards the weighted middle of its neighbours
 // on all the faces around it, so that seams settle where their faces pull them. Long edges are
 // first split, so that fans to a far point can bend. Less far where the whole way would cross the
-// surface or a face, leave the solid, or fold a face over itself; not at all where every way does,
-// as where the faces as they are already touch each other more than along their edges.
+// surface or a face, leave the solid, or fold a face over itself. Faces that already cross one
+// another may go on doing so, but cross nothing new; where a face cannot be drawn without, it stays
+// as it is and the others are drawn.
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held,
                    const Inside& inside);
 

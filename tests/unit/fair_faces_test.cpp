@@ -243,28 +243,31 @@ Cut::Cap cone(double rim, double hub)
   return fan;
 }
 
-// How many pairs of the faces' triangles, each shrunk a little, meet: tested with exact predicates,
-// as pieces of a triangle split in its plane would not be by rounding.
-std::size_t crossing_pairs(const std::vector<Cut::Cap>& faces)
+// The pairs of faces, lower first, of which a triangle of one, shrunk a little, meets one of the
+// other or, for a face paired with itself, another of its own: tested with exact predicates, as
+// pieces of a triangle split in its plane would not be by rounding.
+std::set<std::pair<std::size_t, std::size_t>> crossing_pairs(const std::vector<Cut::Cap>& faces)
 {
-  std::vector<CGAL::Epick::Triangle_3> all;
-  for (const Cut::Cap& face : faces) {
-    for (const Cut::CapTriangle& t : face) {
+  std::vector<std::pair<CGAL::Epick::Triangle_3, std::size_t>> all;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    for (const Cut::CapTriangle& t : faces[f]) {
       const Kernel::Triangle_3 in = Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
       const auto exact = [&in](int k) { return CGAL::Epick::Point_3(in[k].x(), in[k].y(), in[k].z()); };
-      all.emplace_back(exact(0), exact(1), exact(2));
+      all.emplace_back(CGAL::Epick::Triangle_3(exact(0), exact(1), exact(2)), f);
     }
   }
-  std::size_t pairs = 0;
+  std::set<std::pair<std::size_t, std::size_t>> pairs;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    for (std::size_t j = i + 1; j < all.size(); ++j) pairs += CGAL::do_intersect(all[i], all[j]) ? 1 : 0;
+    for (std::size_t j = i + 1; j < all.size(); ++j) {
+      if (CGAL::do_intersect(all[i].first, all[j].first)) pairs.insert(std::minmax(all[i].second, all[j].second));
+    }
   }
   return pairs;
 }
 
 // A film whose other faces already go wrong, as faces made one by one may where many meet, or
-// would as they are drawn: the saddle among them is still drawn tight, and nothing crosses
-// anything that crossed nothing before.
+// would as they are drawn: the saddle among them is still drawn tight, no two faces cross that did
+// not before, and faces that cannot be drawn without stay as they were.
 TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
 {
   const Mesh box = cube(3, 0);
@@ -273,18 +276,27 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
   for (Cut::CapTriangle& t : reaching_out) {
     for (Point3& p : t) p = p + Vector3(2.5, 0, 0);
   }
-  // Each with the points of it that move: the rest stay.
-  const std::vector<std::tuple<std::string, std::vector<Cut::Cap>, Point3>> others{
+  const Cut::Cap spike{{Point3(0, 0, 0.9), Point3(0.05, 0, 1.5), Point3(0, 0, 2)}};
+  // Each with the points of it that move (the rest stay), and whether it must stay as it is.
+  const std::vector<std::tuple<std::string, std::vector<Cut::Cap>, Point3, bool>> others{
       {"two triangles crossing",
        {{{Point3(2, -0.5, -0.5), Point3(2, 0.5, -0.5), Point3(2, 0, 0.5)}},
         {{Point3(1.6, 0, 0), Point3(2.4, 0, -0.2), Point3(2.4, 0, 0.2)}}},
-       Point3(9, 9, 9)},
-      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0)},
+       Point3(9, 9, 9),
+       true},
+      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0), false},
       // The cone's hub, drawn down onto its rim, runs into the spike that stands inside it.
       {"a cone drawn into a spike",
-       {cone(1.2, 2.2), {{Point3(0, 0, 0.9), Point3(0.05, 0, 1.5), Point3(0, 0, 2)}}},
-       Point3(0, 0, 2.2)}};
-  for (const auto& [what, companions, moving] : others) {
+       {cone(1.2, 2.2), spike},
+       Point3(0, 0, 2.2),
+       true},
+      // The same, but the cone and the spike each cross a small face already.
+      {"a cone crossing a face drawn into a spike crossing another",
+       {cone(1.2, 2.2), spike, {{Point3(0.4, 0.05, 1.65), Point3(0.6, 0.05, 1.65), Point3(0.5, 0.05, 1.8)}},
+        {{Point3(0.01, -0.1, 1), Point3(0.01, 0.1, 1), Point3(0.01, 0, 1.15)}}},
+       Point3(0, 0, 2.2),
+       true}};
+  for (const auto& [what, companions, moving, stays] : others) {
     std::set<Point3> corners;
     for (const Cut::Cap& face : companions) {
       for (const Cut::CapTriangle& t : face) corners.insert(t.begin(), t.end());
@@ -293,15 +305,21 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
     const auto held = [&corners = corners](const Point3& p) { return on_saddle_rim(p) || corners.count(p) > 0; };
     std::vector<Cut::Cap> faces{saddle_fan()};
     faces.insert(faces.end(), companions.begin(), companions.end());
-    const std::size_t crossing_before = crossing_pairs(faces);
+    const auto crossing_before = crossing_pairs(faces);
     std::vector<Cut::Cap*> each;
     for (Cut::Cap& face : faces) each.push_back(&face);
     Cut::fair_together(each, held, inside);
     const Cut::Cap& saddle = faces.front();
     EXPECT_LT(area(saddle), 0.985 * area(saddle_fan())) << what << ": the saddle was not drawn";
-    for (const Cut::CapTriangle& t : saddle) EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2]))));
-    EXPECT_FALSE(Cut::cross_each_other({&saddle})) << what;
-    EXPECT_LE(crossing_pairs(faces), crossing_before) << what;
+    for (const Cut::CapTriangle& t : saddle) {
+      EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) << what;
+    }
+    for (const auto& [a, b] : crossing_pairs(faces)) {
+      EXPECT_EQ(crossing_before.count({a, b}), 1u) << what << ": faces " << a << " and " << b << " cross anew";
+    }
+    for (std::size_t f = 1; stays && f < faces.size(); ++f) {
+      EXPECT_NEAR(area(faces[f]), area(companions[f - 1]), 1e-12) << what << ": face " << f << " was drawn";
+    }
   }
 }
 
