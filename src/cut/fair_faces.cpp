@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/box_intersection_d.h>
 #include <CGAL/intersections.h>
 
@@ -355,13 +356,33 @@ void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vec
   }
 }
 
-// No triangle crosses the solid's surface, and the face's first triangle, at its hub, has its
-// middle inside: a face that runs from the surface into the solid without crossing it stays inside.
+// No triangle crosses the solid's surface, and triangles spread over the face have their middles
+// inside: a face drawn tight can bulge out of the solid along its border, where it meets the surface
+// without crossing it.
 bool stays_inside(const Cap& face, const Inside& inside)
 {
-  if (!clear_of_surface(face, inside)) return false;
-  const CapTriangle& at_hub = face.front();
-  return inside.holds(CGAL::centroid(at_hub[0], at_hub[1], at_hub[2]));
+  return clear_of_surface(face, inside) && held_inside(face, inside);
+}
+
+// Whether the points of `b` all lie strictly on one side of the plane through `a`: then the two
+// cannot meet, which the orientations alone decide, exactly and cheaply.
+bool beside_plane(const CGAL::Epick::Triangle_3& a, const CGAL::Epick::Triangle_3& b)
+{
+  const CGAL::Orientation first = CGAL::orientation(a[0], a[1], a[2], b[0]);
+  return first != CGAL::COPLANAR && CGAL::orientation(a[0], a[1], a[2], b[1]) == first &&
+         CGAL::orientation(a[0], a[1], a[2], b[2]) == first;
+}
+
+// Whether two triangles meet, decided with exact predicates: rounded, the parts of a triangle split
+// in its own plane, as a film is refined, are found crossing one another.
+bool meet_exactly(const Kernel::Triangle_3& a, const Kernel::Triangle_3& b)
+{
+  const auto exact = [](const Kernel::Triangle_3& t) {
+    const auto at = [&t](int k) { return CGAL::Epick::Point_3(t[k].x(), t[k].y(), t[k].z()); };
+    return CGAL::Epick::Triangle_3(at(0), at(1), at(2));
+  };
+  const CGAL::Epick::Triangle_3 one = exact(a), other = exact(b);
+  return !beside_plane(one, other) && !beside_plane(other, one) && CGAL::do_intersect(one, other);
 }
 
 // Calls `found` with each pair of faces, lower first, of which a triangle of one crosses one of
@@ -380,7 +401,7 @@ void each_crossing(const Triangles& triangles, const std::vector<std::size_t>& o
     if (pair.first == faces || known(pair)) return;
     bool meet = true;
     try {
-      meet = CGAL::do_intersect(triangles[a.info()], triangles[b.info()]);
+      meet = meet_exactly(triangles[a.info()], triangles[b.info()]);
     } catch (const CGAL::Failure_exception&) {
       // Triangles too thin to tell: taken as crossing, so the faces stay as they were.
     }
@@ -416,6 +437,20 @@ struct Faults {
   Pairs crossing;
   std::vector<bool> leaving;
 
+  // Per face, whether it leaves the solid here but did not `before`.
+  std::vector<bool> leaving_anew(const Faults& before) const
+  {
+    std::vector<bool> anew(leaving.size());
+    for (std::size_t f = 0; f < leaving.size(); ++f) anew[f] = leaving[f] && !before.leaving[f];
+    return anew;
+  }
+
+  bool leaving_since(const Faults& before) const
+  {
+    const std::vector<bool> anew = leaving_anew(before);
+    return std::any_of(anew.begin(), anew.end(), [](bool l) { return l; });
+  }
+
   bool none() const
   {
     return crossing.empty() && std::none_of(leaving.begin(), leaving.end(), [](bool l) { return l; });
@@ -425,8 +460,7 @@ struct Faults {
   // or leaves the solid where it did not.
   std::vector<bool> new_since(const Faults& before) const
   {
-    std::vector<bool> wrong(leaving.size());
-    for (std::size_t f = 0; f < leaving.size(); ++f) wrong[f] = leaving[f] && !before.leaving[f];
+    std::vector<bool> wrong = leaving_anew(before);
     for (const auto& pair : crossing) {
       if (before.crossing.count(pair) == 0) wrong[pair.first] = wrong[pair.second] = true;
     }
@@ -454,23 +488,31 @@ std::vector<Cap> drawn(Film& film, const std::vector<Point3>& before, const std:
   return split(film, faces);
 }
 
-// The film drawn tight and its triangles put back into the faces: the whole way, or less far,
-// where no face then crosses a face or the surface, folds over itself or leaves the solid. Faces
-// made one by one may do so already where many meet, and the film should still draw the others
-// tight: where every way has faults, the farthest way where no two faces cross that did not as the
-// film was, and no face leaves the solid that did not; or, where none is, the faces that went wrong
-// the whole way are held as they were and the rest drawn again, up to the last round. A way with
-// no faults is taken before one that only keeps the old ones, however much less far it goes.
-bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
+// A film drawn tight, back in its faces, and whether nothing in it is wrong.
+struct Drawn {
+  std::vector<Cap> faces;
+  bool clean;
+};
+
+// The film drawn tight: the whole way, or less far, where no face then crosses a face or the
+// surface, folds over itself or leaves the solid. Faces made one by one may do so already where
+// many meet, and the film should still draw the others tight: where every way has faults, the
+// farthest way where no two faces cross that did not as the film was, and no face leaves the solid
+// that did not; or, where none is, the faces that went wrong the whole way are held as they were
+// and the rest drawn again, up to the last round. Drawing often parts many old crossings while it
+// makes a new one, and holding faces keeps theirs: once faces are held, the way taken is the one
+// where the fewest pairs cross, if fewer than as the film was, whether anew or not, but never one
+// where a face leaves the solid anew. A way with no faults is taken before any other, however much
+// less far it goes. None where every way goes wrong anew and crosses no less.
+std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& inside)
 {
   const std::vector<Point3> before = film.points;
   const std::vector<bool> moving = film.moving;
-  const auto take = [&faces](std::vector<Cap>& moved) {
-    for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(moved[f]);
-    return true;
-  };
   std::optional<Faults> was;
-  std::vector<bool> held(faces.size(), false);
+  // Of the ways where no face leaves the solid anew, the one with the fewest pairs crossing, where
+  // that is fewer than as the film was.
+  std::optional<std::pair<std::size_t, std::vector<Cap>>> fewest;
+  std::vector<bool> held(faces, false);
   for (int round = 0; round < HOLDING_ROUNDS; ++round) {
     if (std::all_of(held.begin(), held.end(), [](bool h) { return h; })) break;
     film.points = before;
@@ -484,21 +526,23 @@ bool tightened(Film& film, const std::vector<Cap*>& faces, const Inside& inside)
     std::vector<bool> first_wrong;
     for (double share : {1.0, 0.5, 0.25}) {
       if (share < 1 && round > 0) break;
-      std::vector<Cap> moved = drawn(film, before, after, share, faces.size());
+      std::vector<Cap> moved = drawn(film, before, after, share, faces);
       const Faults faults = faults_of(moved, inside);
-      if (faults.none()) return take(moved);
-      if (!was) was = faults_of(drawn(film, before, after, 0, faces.size()), inside);
+      if (faults.none()) return Drawn{std::move(moved), true};
+      if (!was) was = faults_of(drawn(film, before, after, 0, faces), inside);
       const std::vector<bool> wrong = faults.new_since(*was);
       if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; })) fair_share = share;
       if (first_wrong.empty()) first_wrong = wrong;
+      const std::size_t crossing = faults.crossing.size();
+      if (!faults.leaving_since(*was) && crossing < (fewest ? fewest->first : was->crossing.size()))
+        fewest.emplace(crossing, std::move(moved));
     }
-    if (fair_share) {
-      std::vector<Cap> moved = drawn(film, before, after, *fair_share, faces.size());
-      return take(moved);
-    }
-    for (std::size_t f = 0; f < faces.size(); ++f) held[f] = held[f] || first_wrong[f];
+    if (fair_share && (round == 0 || !fewest)) return Drawn{drawn(film, before, after, *fair_share, faces), false};
+    if (fair_share) break;
+    for (std::size_t f = 0; f < faces; ++f) held[f] = held[f] || first_wrong[f];
   }
-  return false;
+  if (fewest) return Drawn{std::move(fewest->second), false};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -572,8 +616,16 @@ void fair_together(const std::vector<Cap*>& faces, const std::function<bool(cons
     if (finer.triangles.size() > MOST_REFINED_TRIANGLES) break;
     refined = std::move(finer);
   }
-  if (refined.points.size() > film.points.size() && tightened(refined, faces, inside)) return;
-  tightened(film, faces, inside);
+  // The refined film bends more freely, but where it can only keep faults its faces had as they
+  // were made, the film as made may still be drawn with none, and is then taken instead.
+  std::optional<Drawn> taken;
+  if (refined.points.size() > film.points.size()) taken = tightened(refined, faces.size(), inside);
+  if (!taken || !taken->clean) {
+    std::optional<Drawn> plain = tightened(film, faces.size(), inside);
+    if (plain && (plain->clean || !taken)) taken = std::move(plain);
+  }
+  if (!taken) return;
+  for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(taken->faces[f]);
 }
 
 }  // namespace Cut

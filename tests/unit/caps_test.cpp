@@ -272,12 +272,18 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
   const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
   ASSERT_NE(figure, nullptr);
   // At level 18 its caps with a cover through a plane cross one another: made again without the
-  // cover, a loop was closed alone, and the pieces overlapped.
+  // cover, a loop was closed alone, and the pieces overlapped. At level 12, the sample's, a film
+  // refined to bend kept two faces crossing that the film as made draws apart.
   for (int level : {0, 6, 12, 18, 20}) {
     const CutScene result = cut(figure, level);
     const std::string what = "the figure at level " + std::to_string(level);
     expect_solids_filling(result.get(), figure->mMeshes[0], 0.05, what);
-    EXPECT_EQ(Util::cut_faces(result.get(), figure->mMeshes[0]).single, 0u) << what << ": a face held by one piece";
+    const Util::CutFaces faces = Util::cut_faces(result.get(), figure->mMeshes[0]);
+    EXPECT_EQ(faces.single, 0u) << what << ": a face held by one piece";
+    // At level 18 a piece of the legs still crosses itself.
+    if (level != 18) {
+      EXPECT_EQ(faces.crossing, 0u) << what << ": a piece crosses itself";
+    }
   }
   aiReleaseImport(figure);
 }

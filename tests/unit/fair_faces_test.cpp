@@ -323,4 +323,50 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
   }
 }
 
+// A cone whose hub, drawn down onto its rim, parts it from two small faces that it crosses as it
+// was made, but runs into a spike standing inside it, whichever share of the way it goes: drawn,
+// one pair crosses in place of two, and the cone is drawn.
+TEST(FairFaces, AFilmIsDrawnWhereItCrossesLessThoughItCrossesAnew)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  const Cut::Cap spike{{Point3(0.1, 0.01, 0.9), Point3(0.15, 0.01, 1.5), Point3(0.1, 0.01, 2)}};
+  // Standing across the cone's side halfway out, where it runs at height 1.7.
+  const auto across_the_side = [](double x) {
+    return Cut::Cap{{Point3(x, -0.05, 1.6), Point3(x, 0.05, 1.6), Point3(x, 0, 1.8)}};
+  };
+  std::vector<Cut::Cap> faces{cone(1.2, 2.2), spike, across_the_side(0.5), across_the_side(-0.5)};
+  const auto crossing_before = crossing_pairs(faces);
+  ASSERT_EQ(crossing_before.size(), 2u);
+  const auto held = [](const Point3& p) { return p != Point3(0, 0, 2.2); };
+  std::vector<Cut::Cap*> each;
+  for (Cut::Cap& face : faces) each.push_back(&face);
+  Cut::fair_together(each, held, inside);
+  EXPECT_LT(area(faces[0]), 0.9 * area(cone(1.2, 2.2))) << "the cone was not drawn";
+  EXPECT_EQ(crossing_pairs(faces), (std::set<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+}
+
+// A triangle split into four at its edges' middles, as a film is refined, one face per part: the
+// parts lie in one plane and only touch, though the middles are rounded off it; a triangle standing
+// through the middle part crosses it.
+TEST(FairFaces, PartsOfATriangleSplitInItsPlaneDoNotCross)
+{
+  // Corners for which, rounded, the parts' triangles look as if they crossed one another.
+  const Point3 a(-0.33832150334318212, 0.73760291220584429, 0.055529582546969269);
+  const Point3 b(0.34463453585661274, 0.34866085232511934, -0.21411538106345518);
+  const Point3 c(0.85905637985659955, -0.30805411971482199, 0.38806316112614869);
+  const Point3 ab = CGAL::midpoint(a, b), bc = CGAL::midpoint(b, c), ca = CGAL::midpoint(c, a);
+  const std::vector<Cut::Cap> parts{{{a, ab, ca}}, {{ab, b, bc}}, {{ca, bc, c}}, {{ab, bc, ca}}};
+  std::vector<const Cut::Cap*> each;
+  for (const Cut::Cap& part : parts) each.push_back(&part);
+  EXPECT_EQ(Cut::crossing_count(each), 0u);
+  const Cut::Cap all{parts[0][0], parts[1][0], parts[2][0], parts[3][0]};
+  EXPECT_EQ(Cut::crossing_count({&all}), 0u) << "one face of the four parts folds over itself";
+  const Point3 middle = CGAL::centroid(ab, bc, ca);
+  const Vector3 up = CGAL::cross_product(b - a, c - a);
+  const Cut::Cap standing{{middle - up, middle + up, middle + (c - ab) * 0.1}};
+  each.push_back(&standing);
+  EXPECT_EQ(Cut::crossing_count(each), 2u) << "a triangle standing through the middle part";
+}
+
 }  // namespace
