@@ -30,6 +30,8 @@ void declare_won()
 {
   status = SOLVED;
   solved_time = sys_time;
+  // With every piece joined, where the last one missed means nothing.
+  hud.hint.clear();
 }
 
 Point3 to_point(const aiVector3D& v)

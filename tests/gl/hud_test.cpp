@@ -164,6 +164,23 @@ TEST_F(Hud, AMissShowsWhichWayToMoveThePieceForThreeSeconds)
   EXPECT_EQ(hint_pixels(), 0);
 }
 
+// Once every piece is joined, where one piece should have gone means nothing: the hint of the last
+// miss goes with the win.
+TEST_F(Hud, AGameWonHidesTheHintOfTheLastMiss)
+{
+  press('e');
+  ASSERT_EQ(grab, 2);
+  for (int step = 0; step < 4; ++step) press('w');
+  press('e');
+  ASSERT_EQ(merged, 0);
+  draw_frame();
+  ASSERT_GT(hint_pixels(), 50);
+  press('0');
+  ASSERT_EQ(status, SOLVED);
+  draw_frame();
+  EXPECT_EQ(hint_pixels(), 0);
+}
+
 // GL draws none of a text whose start lies left of the window: a hint wider than the window went
 // unseen until it was broken in two where it names the way.
 TEST_F(Hud, AHintTooWideForTheWindowGoesOnTwoLines)
