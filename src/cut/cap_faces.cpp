@@ -15,7 +15,8 @@ namespace Cut {
 
 namespace {
 
-// Of a cap, this many triangles at most are checked to lie inside.
+// Of a cap, every triangle is checked to lie inside up to this many; of a larger one, every k-th,
+// k being its size over this rounded down: from this many to twice as many.
 const std::size_t CHECKED_TRIANGLES = 64;
 // A triangle shrunk by this share of the way to its middle no longer touches what it touched at
 // its corners and edges.

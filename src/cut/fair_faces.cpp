@@ -41,7 +41,9 @@ const double MOST_RINGS = 4;
 // inside would cost more than the rest of the cut.
 const std::size_t MOST_RIM_POINTS = 256;
 
-typedef std::vector<Kernel::Triangle_3> Triangles;
+// Triangles whose crossings are told exactly: rounded, the parts of a triangle split in its own
+// plane, as a film is refined, are found crossing one another.
+typedef std::vector<CGAL::Epick::Triangle_3> Triangles;
 // A triangle's box, and the triangle's place among them.
 typedef CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t> TriangleBox;
 
@@ -346,26 +348,28 @@ void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vec
   std::map<CapTriangle, std::size_t> seen;
   for (std::size_t f = 0; f < faces.size(); ++f) {
     for (const CapTriangle& t : *faces[f]) {
-      const Kernel::Triangle_3 triangle(t[0], t[1], t[2]);
+      const Kernel::Triangle_3 in = shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
+      const auto at = [&in](int k) { return CGAL::Epick::Point_3(in[k].x(), in[k].y(), in[k].z()); };
+      const CGAL::Epick::Triangle_3 triangle(at(0), at(1), at(2));
       const auto twin = seen.find(least_first(CapTriangle{t[0], t[2], t[1]}));
       if (triangle.is_degenerate() || (twin != seen.end() && twin->second != f)) continue;
       seen.emplace(least_first(t), f);
-      triangles.push_back(shrunk(triangle));
+      triangles.push_back(triangle);
       owner.push_back(f);
     }
   }
 }
 
 // No triangle crosses the solid's surface, and triangles spread over the face have their middles
-// inside: a face drawn tight can bulge out of the solid along its border, where it meets the surface
-// without crossing it.
+// inside. A face drawn tight can bulge out of the solid along its border, where it meets the
+// surface without crossing it: a sample of its triangles finds most such faces, not all.
 bool stays_inside(const Cap& face, const Inside& inside)
 {
   return clear_of_surface(face, inside) && held_inside(face, inside);
 }
 
-// Whether the points of `b` all lie strictly on one side of the plane through `a`: then the two
-// cannot meet, which the orientations alone decide, exactly and cheaply.
+// Whether the points of `b` all lie strictly on one side of the plane through `a`, so that the two
+// cannot meet.
 bool beside_plane(const CGAL::Epick::Triangle_3& a, const CGAL::Epick::Triangle_3& b)
 {
   const CGAL::Orientation first = CGAL::orientation(a[0], a[1], a[2], b[0]);
@@ -373,16 +377,11 @@ bool beside_plane(const CGAL::Epick::Triangle_3& a, const CGAL::Epick::Triangle_
          CGAL::orientation(a[0], a[1], a[2], b[2]) == first;
 }
 
-// Whether two triangles meet, decided with exact predicates: rounded, the parts of a triangle split
-// in its own plane, as a film is refined, are found crossing one another.
-bool meet_exactly(const Kernel::Triangle_3& a, const Kernel::Triangle_3& b)
+// Whether two triangles meet. CGAL's test first checks, exactly, that neither is degenerate, which
+// costs more than the orientations that settle most pairs, those apart by a plane: they go first.
+bool meet(const CGAL::Epick::Triangle_3& a, const CGAL::Epick::Triangle_3& b)
 {
-  const auto exact = [](const Kernel::Triangle_3& t) {
-    const auto at = [&t](int k) { return CGAL::Epick::Point_3(t[k].x(), t[k].y(), t[k].z()); };
-    return CGAL::Epick::Triangle_3(at(0), at(1), at(2));
-  };
-  const CGAL::Epick::Triangle_3 one = exact(a), other = exact(b);
-  return !beside_plane(one, other) && !beside_plane(other, one) && CGAL::do_intersect(one, other);
+  return !beside_plane(a, b) && !beside_plane(b, a) && CGAL::do_intersect(a, b);
 }
 
 // Calls `found` with each pair of faces, lower first, of which a triangle of one crosses one of
@@ -399,13 +398,13 @@ void each_crossing(const Triangles& triangles, const std::vector<std::size_t>& o
     // A faired face may fold over itself, which its triangles show as well; the fixed triangles
     // are not faired, and what they cross of their own is not looked at.
     if (pair.first == faces || known(pair)) return;
-    bool meet = true;
+    bool crossing = true;
     try {
-      meet = meet_exactly(triangles[a.info()], triangles[b.info()]);
+      crossing = meet(triangles[a.info()], triangles[b.info()]);
     } catch (const CGAL::Failure_exception&) {
       // Triangles too thin to tell: taken as crossing, so the faces stay as they were.
     }
-    if (meet) found(pair);
+    if (crossing) found(pair);
   };
   CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), test);
 }
@@ -502,8 +501,9 @@ struct Drawn {
 // and the rest drawn again, up to the last round. Drawing often parts many old crossings while it
 // makes a new one, and holding faces keeps theirs: once faces are held, the way taken is the one
 // where the fewest pairs cross, if fewer than as the film was, whether anew or not, but never one
-// where a face leaves the solid anew. A way with no faults is taken before any other, however much
-// less far it goes. None where every way goes wrong anew and crosses no less.
+// where a face leaves the solid anew, and on a tie the one with no new faults. A way with no faults
+// is taken before any other, however much less far it goes. None where no way is clean, none keeps
+// only old faults, and none crosses less without leaving the solid anew.
 std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& inside)
 {
   const std::vector<Point3> before = film.points;
@@ -522,7 +522,7 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
     }
     tighten(film);
     const std::vector<Point3> after = film.points;
-    std::optional<double> fair_share;
+    std::optional<std::pair<double, std::size_t>> fair_share;  // and how many pairs cross there
     std::vector<bool> first_wrong;
     for (double share : {1.0, 0.5, 0.25}) {
       if (share < 1 && round > 0) break;
@@ -531,13 +531,16 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
       if (faults.none()) return Drawn{std::move(moved), true};
       if (!was) was = faults_of(drawn(film, before, after, 0, faces), inside);
       const std::vector<bool> wrong = faults.new_since(*was);
-      if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; })) fair_share = share;
+      if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; }))
+        fair_share.emplace(share, faults.crossing.size());
       if (first_wrong.empty()) first_wrong = wrong;
       const std::size_t crossing = faults.crossing.size();
       if (!faults.leaving_since(*was) && crossing < (fewest ? fewest->first : was->crossing.size()))
         fewest.emplace(crossing, std::move(moved));
     }
-    if (fair_share && (round == 0 || !fewest)) return Drawn{drawn(film, before, after, *fair_share, faces), false};
+    // Past the first round, a way with no new faults is taken unless another crosses less.
+    if (fair_share && (round == 0 || !fewest || fair_share->second <= fewest->first))
+      return Drawn{drawn(film, before, after, fair_share->first, faces), false};
     if (fair_share) break;
     for (std::size_t f = 0; f < faces; ++f) held[f] = held[f] || first_wrong[f];
   }
@@ -616,8 +619,8 @@ void fair_together(const std::vector<Cap*>& faces, const std::function<bool(cons
     if (finer.triangles.size() > MOST_REFINED_TRIANGLES) break;
     refined = std::move(finer);
   }
-  // The refined film bends more freely, but where it can only keep faults its faces had as they
-  // were made, the film as made may still be drawn with none, and is then taken instead.
+  // The refined film bends more freely, but where it is drawn with faults left, the film as made
+  // may be drawn with none, and is then taken instead.
   std::optional<Drawn> taken;
   if (refined.points.size() > film.points.size()) taken = tightened(refined, faces.size(), inside);
   if (!taken || !taken->clean) {

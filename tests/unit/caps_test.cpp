@@ -281,9 +281,7 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
     const Util::CutFaces faces = Util::cut_faces(result.get(), figure->mMeshes[0]);
     EXPECT_EQ(faces.single, 0u) << what << ": a face held by one piece";
     // At level 18 a piece of the legs still crosses itself.
-    if (level != 18) {
-      EXPECT_EQ(faces.crossing, 0u) << what << ": a piece crosses itself";
-    }
+    EXPECT_LE(faces.crossing, level == 18 ? 1u : 0u) << what << ": a piece crosses itself";
   }
   aiReleaseImport(figure);
 }
