@@ -531,10 +531,10 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
       if (faults.none()) return Drawn{std::move(moved), true};
       if (!was) was = faults_of(drawn(film, before, after, 0, faces), inside);
       const std::vector<bool> wrong = faults.new_since(*was);
-      if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; }))
-        fair_share.emplace(share, faults.crossing.size());
-      if (first_wrong.empty()) first_wrong = wrong;
       const std::size_t crossing = faults.crossing.size();
+      if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; }))
+        fair_share.emplace(share, crossing);
+      if (first_wrong.empty()) first_wrong = wrong;
       if (!faults.leaving_since(*was) && crossing < (fewest ? fewest->first : was->crossing.size()))
         fewest.emplace(crossing, std::move(moved));
     }
