@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -487,6 +488,15 @@ std::vector<Cap> drawn(Film& film, const std::vector<Point3>& before, const std:
   return split(film, faces);
 }
 
+// A way of drawing a film: how many pairs of its faces cross, and the faces.
+typedef std::pair<std::size_t, std::vector<Cap>> Way;
+
+// How many pairs cross in the way, if one was found; else more than in any.
+std::size_t pairs_of(const std::optional<Way>& way)
+{
+  return way ? way->first : std::numeric_limits<std::size_t>::max();
+}
+
 // A film drawn tight, back in its faces, and whether nothing in it is wrong.
 struct Drawn {
   std::vector<Cap> faces;
@@ -495,15 +505,17 @@ struct Drawn {
 
 // The film drawn tight: the whole way, or less far, where no face then crosses a face or the
 // surface, folds over itself or leaves the solid. Faces made one by one may do so already where
-// many meet, and the film should still draw the others tight: where every way has faults, the
+// many meet, and the film should still draw the others tight. Where every way has faults, the
 // farthest way where no two faces cross that did not as the film was, and no face leaves the solid
-// that did not; or, where none is, the faces that went wrong the whole way are held as they were
-// and the rest drawn again, up to the last round. Drawing often parts many old crossings while it
-// makes a new one, and holding faces keeps theirs: once faces are held, the way taken is the one
-// where the fewest pairs cross, if fewer than as the film was, whether anew or not, but never one
-// where a face leaves the solid anew, and on a tie the one with no new faults. A way with no faults
-// is taken before any other, however much less far it goes. None where no way is clean, none keeps
-// only old faults, and none crosses less without leaving the solid anew.
+// that did not, is taken if it crosses nothing. Else the faces that went wrong the whole way are
+// held as they were and the rest drawn again, up to the last round: a face that bulges out of the
+// solid drawn the whole way often keeps the others from parting their old crossings. Drawing
+// often parts many old crossings while it makes a new one, and holding faces keeps theirs: once
+// faces are held, the way taken is the one where the fewest pairs cross, if fewer than as the film
+// was, whether anew or not, but never one where a face leaves the solid anew. On a tie the first
+// round's way with no new faults wins, then a later round's. A way with no faults is taken before
+// any other, however much less far it goes. None where no way is clean, none keeps only old
+// faults, and none crosses less without leaving the solid anew.
 std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& inside)
 {
   const std::vector<Point3> before = film.points;
@@ -511,7 +523,9 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
   std::optional<Faults> was;
   // Of the ways where no face leaves the solid anew, the one with the fewest pairs crossing, where
   // that is fewer than as the film was.
-  std::optional<std::pair<std::size_t, std::vector<Cap>>> fewest;
+  std::optional<Way> fewest;
+  // The first round's way with no new faults, where it keeps old crossings.
+  std::optional<Way> first_fair;
   std::vector<bool> held(faces, false);
   for (int round = 0; round < HOLDING_ROUNDS; ++round) {
     if (std::all_of(held.begin(), held.end(), [](bool h) { return h; })) break;
@@ -524,7 +538,9 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
     const std::vector<Point3> after = film.points;
     std::optional<std::pair<double, std::size_t>> fair_share;  // and how many pairs cross there
     std::vector<bool> first_wrong;
-    for (double share : {1.0, 0.5, 0.25}) {
+    // Old crossings often part only late on the way, and a face often leaves the solid only at
+    // its end: three quarters of the way is tried before half.
+    for (double share : {1.0, 0.75, 0.5, 0.25}) {
       if (share < 1 && round > 0) break;
       std::vector<Cap> moved = drawn(film, before, after, share, faces);
       const Faults faults = faults_of(moved, inside);
@@ -538,13 +554,19 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
       if (!faults.leaving_since(*was) && crossing < (fewest ? fewest->first : was->crossing.size()))
         fewest.emplace(crossing, std::move(moved));
     }
-    // Past the first round, a way with no new faults is taken unless another crosses less.
-    if (fair_share && (round == 0 || !fewest || fair_share->second <= fewest->first))
+    const bool holding = std::any_of(first_wrong.begin(), first_wrong.end(), [](bool w) { return w; });
+    if (fair_share && round == 0 && fair_share->second > 0 && holding) {
+      first_fair.emplace(fair_share->second, drawn(film, before, after, fair_share->first, faces));
+    } else if (fair_share && (round == 0 ||
+                              (fair_share->second <= pairs_of(fewest) && fair_share->second < pairs_of(first_fair)))) {
       return Drawn{drawn(film, before, after, fair_share->first, faces), false};
-    if (fair_share) break;
+    } else if (fair_share) {
+      break;
+    }
     for (std::size_t f = 0; f < faces; ++f) held[f] = held[f] || first_wrong[f];
   }
-  if (fewest) return Drawn{std::move(fewest->second), false};
+  if (fewest && fewest->first < pairs_of(first_fair)) return Drawn{std::move(fewest->second), false};
+  if (first_fair) return Drawn{std::move(first_fair->second), false};
   return std::nullopt;
 }
 

@@ -346,6 +346,34 @@ TEST(FairFaces, AFilmIsDrawnWhereItCrossesLessThoughItCrossesAnew)
   EXPECT_EQ(crossing_pairs(faces), (std::set<std::pair<std::size_t, std::size_t>>{{0, 1}}));
 }
 
+// Two cones over the unit circle, one above and one below, each drawn flat onto its rim. The upper
+// one crosses a small face as it is made, and parts from it only drawn most of the way; the lower
+// one, drawn the whole way, runs through a hollow in the solid lying in its rim's plane. Drawn the
+// whole way only the lower cone is wrong, and held as it is, the upper cone is drawn clear.
+TEST(FairFaces, AFaceThatWouldLeaveTheSolidIsHeldWhileTheOthersPartTheirCrossings)
+{
+  Mesh hollow = cube(0.1, 0);
+  for (Mesh::Vertex_index v : hollow.vertices()) hollow.point(v) = hollow.point(v) + Vector3(0, 0, -1.2);
+  Mesh solid = cube(3, 0);
+  solid.join(hollow);
+  const Cut::Inside inside(solid);
+  // Upright across the upper cone's side halfway out, where it runs at height 1.7, down to 1.3:
+  // above the flat disk, but within reach of the cone drawn three quarters of the way.
+  const Cut::Cap across{{Point3(0.5, -0.05, 1.3), Point3(0.5, 0.05, 1.3), Point3(0.5, 0, 1.75)}};
+  std::vector<Cut::Cap> faces{cone(1.2, 2.2), across, cone(-1.2, -2.2)};
+  ASSERT_EQ(crossing_pairs(faces), (std::set<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+  const std::set<Point3> hubs{Point3(0, 0, 2.2), Point3(0, 0, -2.2)};
+  const auto held = [&hubs](const Point3& p) { return hubs.count(p) == 0; };
+  std::vector<Cut::Cap*> each;
+  for (Cut::Cap& face : faces) each.push_back(&face);
+  Cut::fair_together(each, held, inside);
+  EXPECT_LT(area(faces[0]), 0.9 * area(cone(1.2, 2.2))) << "the upper cone was not drawn";
+  EXPECT_TRUE(crossing_pairs(faces).empty()) << "the upper cone still crosses the small face";
+  for (const Cut::CapTriangle& t : faces[2]) {
+    EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) << "the lower cone left the solid";
+  }
+}
+
 // A triangle split into four at its edges' middles, as a film is refined, one face per part: the
 // parts lie in one plane and only touch, though the middles are rounded off it; a triangle standing
 // through the middle part crosses it.
