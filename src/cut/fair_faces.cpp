@@ -507,9 +507,10 @@ struct Drawn {
 // surface, folds over itself or leaves the solid. Faces made one by one may do so already where
 // many meet, and the film should still draw the others tight. Where every way has faults, the
 // farthest way where no two faces cross that did not as the film was, and no face leaves the solid
-// that did not, is taken if it crosses nothing. Else the faces that went wrong the whole way are
-// held as they were and the rest drawn again, up to the last round: a face that bulges out of the
-// solid drawn the whole way often keeps the others from parting their old crossings. Drawing
+// that did not, is taken where it is the whole way or crosses nothing. Where it keeps old crossings
+// less far, or where there is none, the faces that went wrong the whole way are held as they were
+// and the rest drawn again, up to the last round: a face that bulges out of the solid only at the
+// end of the way often keeps the others from going far enough to part their old crossings. Drawing
 // often parts many old crossings while it makes a new one, and holding faces keeps theirs: once
 // faces are held, the way taken is the one where the fewest pairs cross, if fewer than as the film
 // was, whether anew or not, but never one where a face leaves the solid anew. On a tie the first
@@ -536,7 +537,8 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
     }
     tighten(film);
     const std::vector<Point3> after = film.points;
-    std::optional<std::pair<double, std::size_t>> fair_share;  // and how many pairs cross there
+    std::optional<Way> fair;  // the farthest way with no new faults
+    bool whole = false;       // and whether it goes the whole way
     std::vector<bool> first_wrong;
     // Old crossings often part only late on the way, and a face often leaves the solid only at
     // its end: three quarters of the way is tried before half.
@@ -548,19 +550,19 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
       if (!was) was = faults_of(drawn(film, before, after, 0, faces), inside);
       const std::vector<bool> wrong = faults.new_since(*was);
       const std::size_t crossing = faults.crossing.size();
-      if (!fair_share && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; }))
-        fair_share.emplace(share, crossing);
+      if (!fair && std::none_of(wrong.begin(), wrong.end(), [](bool w) { return w; })) {
+        fair.emplace(crossing, moved);
+        whole = share == 1;
+      }
       if (first_wrong.empty()) first_wrong = wrong;
-      if (!faults.leaving_since(*was) && crossing < (fewest ? fewest->first : was->crossing.size()))
+      if (!faults.leaving_since(*was) && crossing < std::min(pairs_of(fewest), was->crossing.size()))
         fewest.emplace(crossing, std::move(moved));
     }
-    const bool holding = std::any_of(first_wrong.begin(), first_wrong.end(), [](bool w) { return w; });
-    if (fair_share && round == 0 && fair_share->second > 0 && holding) {
-      first_fair.emplace(fair_share->second, drawn(film, before, after, fair_share->first, faces));
-    } else if (fair_share && (round == 0 ||
-                              (fair_share->second <= pairs_of(fewest) && fair_share->second < pairs_of(first_fair)))) {
-      return Drawn{drawn(film, before, after, fair_share->first, faces), false};
-    } else if (fair_share) {
+    if (fair && round == 0 && fair->first > 0 && !whole) {
+      first_fair = std::move(fair);
+    } else if (fair && (round == 0 || (fair->first <= pairs_of(fewest) && fair->first < pairs_of(first_fair)))) {
+      return Drawn{std::move(fair->second), false};
+    } else if (fair) {
       break;
     }
     for (std::size_t f = 0; f < faces; ++f) held[f] = held[f] || first_wrong[f];

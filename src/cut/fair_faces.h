@@ -31,10 +31,10 @@ void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside
 // on all the faces around it, so that seams settle where their faces pull them. Long edges are
 // first split, so that fans to a far point can bend. Less far where the whole way would cross the
 // surface or a face, leave the solid, or fold a face over itself. Faces that already cross one
-// another may go on doing so, but cross nothing new; where a face cannot be drawn without, or where
-// drawing it would keep the others from parting their old crossings, it stays as it is and the
-// others are drawn, unless a way that crosses anew crosses less in all. No face leaves the solid
-// that did not.
+// another may go on doing so, but cross nothing new; where a face cannot be drawn without, or goes
+// wrong only at the end of a way that the others need to go farther along to part their old
+// crossings, it stays as it is and the others are drawn, unless a way that crosses anew crosses
+// less in all. No face leaves the solid that did not.
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held,
                    const Inside& inside);
 

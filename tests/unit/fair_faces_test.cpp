@@ -369,6 +369,7 @@ TEST(FairFaces, AFaceThatWouldLeaveTheSolidIsHeldWhileTheOthersPartTheirCrossing
   Cut::fair_together(each, held, inside);
   EXPECT_LT(area(faces[0]), 0.9 * area(cone(1.2, 2.2))) << "the upper cone was not drawn";
   EXPECT_TRUE(crossing_pairs(faces).empty()) << "the upper cone still crosses the small face";
+  EXPECT_NEAR(area(faces[2]), area(cone(-1.2, -2.2)), 1e-9) << "the lower cone was drawn";
   for (const Cut::CapTriangle& t : faces[2]) {
     EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) << "the lower cone left the solid";
   }
