@@ -7,7 +7,7 @@
 // shared by the two pieces along it; a piece whose seams do not cancel out is closed further in by
 // a fan from the network's inner point. The faces and cores of a network are then drawn together as
 // one film. A loop that cannot be closed so is closed on its own; two left open that bound one face
-// with a hole in it, by a ring between them.
+// with a hole in it, by a ring between them; what is still open, through its plane once more.
 
 #include "cut/caps.h"
 
@@ -29,6 +29,9 @@ namespace {
 
 // A seam has points about as far apart as the border's, within these bounds.
 const std::size_t MAX_SEAM_STEPS = 64;
+// Rounds of smoothing a loop's shadow, each more than the last, for a cover over a loop that
+// nothing else closes.
+const int FURTHER_SMOOTHING[] = {4, 16, 64};
 // Rounds of smoothing a seam beneath a chain: enough to take out the jumps between neighbouring
 // points, while the seam still follows the chain.
 const int SEAM_SMOOTHING_ROUNDS = 100;
@@ -563,10 +566,11 @@ std::optional<std::size_t> one_neighbour(const Mesh& mesh, const Border& border,
 
 // Loops left open that bound one face with a hole in it (two loops of a piece, and no others, along
 // the same neighbour all the way: the cut across a tube), closed by a ring between them that both
-// pieces share.
-void close_rings(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
-                 std::vector<std::vector<CapTriangle>>& caps)
+// pieces share. The loops still open.
+std::vector<Loop> close_rings(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
+                              std::vector<std::vector<CapTriangle>>& caps)
 {
+  std::set<const Loop*> ringed;
   std::map<std::pair<std::size_t, std::size_t>, std::vector<const Loop*>> along;
   for (const Loop& loop : open) {
     if (const std::optional<std::size_t> across = one_neighbour(mesh, border, loop)) {
@@ -582,6 +586,86 @@ void close_rings(const Mesh& mesh, const Border& border, const Inside& inside, c
     caps[piece].insert(caps[piece].end(), ring->begin(), ring->end());
     const Cap turned = reversed(*ring);
     caps[neighbour].insert(caps[neighbour].end(), turned.begin(), turned.end());
+    ringed.insert(loops.begin(), loops.end());
+    ringed.insert(back->second.begin(), back->second.end());
+  }
+  std::vector<Loop> still;
+  for (const Loop& loop : open) {
+    if (ringed.count(&loop) == 0) still.push_back(loop);
+  }
+  return still;
+}
+
+// Every edge of the loop is one of the cap's: a loop whose every chain lies along its own seam
+// needs no face of its own, and the piece's core closes it.
+bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
+{
+  std::set<std::pair<Point3, Point3>> edges;
+  for (const CapTriangle& t : cap) {
+    for (int k = 0; k < 3; ++k) edges.insert({t[(k + 1) % 3], t[k]});
+  }
+  return std::all_of(loop.begin(), loop.end(), [&](Halfedge h) {
+    return edges.count({mesh.point(mesh.source(h)), mesh.point(mesh.target(h))}) > 0;
+  });
+}
+
+// The polygon covered through its plane with its shadow smoothed further each time, where the
+// cover crosses none of the caps `around`: such a cover knows nothing of the faces near it, and
+// its shadow is less like the polygon.
+std::optional<Cap> cover_smoothed_further(const std::vector<Point3>& polygon, std::vector<const Cap*> around,
+                                          const Inside& inside)
+{
+  const std::size_t crossing = crossing_count(around);
+  around.push_back(nullptr);
+  for (int rounds : FURTHER_SMOOTHING) {
+    std::optional<Cap> cover = cover_through_plane(polygon, inside, rounds);
+    if (!cover) continue;
+    around.back() = &*cover;
+    if (crossing_count(around) == crossing) return cover;
+  }
+  return std::nullopt;
+}
+
+// The other loop left open that runs along the same edges as loop l: the same border seen from
+// the piece across it.
+std::optional<std::size_t> twin_of(const Mesh& mesh, const std::vector<Loop>& open, std::size_t l)
+{
+  const auto edges_of = [&mesh](const Loop& loop) {
+    std::set<std::size_t> edges;
+    for (Halfedge h : loop) edges.insert(mesh.edge(h));
+    return edges;
+  };
+  const std::set<std::size_t> edges = edges_of(open[l]);
+  for (std::size_t m = 0; m < open.size(); ++m) {
+    if (m != l && edges_of(open[m]) == edges) return m;
+  }
+  return std::nullopt;
+}
+
+// Loops that nothing else closes, each covered through its plane with its shadow smoothed further,
+// as is its twin on the other side: where a loop runs in steps along walls, its shadow folds more
+// than once smoothing takes out. A cover is taken only where it crosses none of the caps of the
+// pieces on either side of its loop.
+void cover_further(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
+                   std::vector<std::vector<CapTriangle>>& caps)
+{
+  std::vector<bool> covered(open.size(), false);
+  for (std::size_t l = 0; l < open.size(); ++l) {
+    if (covered[l] || closed_by(mesh, open[l], caps[border.piece(open[l].front())])) continue;
+    std::set<std::size_t> pieces;
+    for (Halfedge h : open[l]) pieces.insert({border.piece(h), border.piece(mesh.opposite(h))});
+    std::vector<const Cap*> around;
+    for (std::size_t piece : pieces) around.push_back(&caps[piece]);
+    std::optional<Cap> cover = cover_smoothed_further(cap_polygon(mesh, open[l]), around, inside);
+    if (!cover) continue;
+    if (const std::optional<std::size_t> twin = twin_of(mesh, open, l)) {
+      const Cap turned = reversed(*cover);
+      Cap& across = caps[border.piece(open[*twin].front())];
+      across.insert(across.end(), turned.begin(), turned.end());
+      covered[*twin] = true;
+    }
+    Cap& cap = caps[border.piece(open[l].front())];
+    cap.insert(cap.end(), cover->begin(), cover->end());
   }
 }
 
@@ -609,7 +693,7 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
       cap.insert(cap.end(), closed[l].begin(), closed[l].end());
     }
   }
-  close_rings(surface, border, inside, open, caps);
+  cover_further(surface, border, inside, close_rings(surface, border, inside, open, caps), caps);
   return caps;
 }
 

@@ -18,7 +18,9 @@ namespace Cut {
 // two neighbours then share their cut face, and together they fill the model. A loop whose network
 // would reach out of the solid from that point gets a point of its own, or a cap over its own
 // points, or, where neither stays inside, no cap. Two loops left open that bound one face with a
-// hole in it are closed together by a ring.
+// hole in it are closed together by a ring. A loop still open, and the same loop seen from the piece
+// across it, are covered through its plane with its shadow smoothed further, where that crosses
+// none of the caps on either side.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
 

@@ -151,18 +151,22 @@ std::vector<Flat::Point_2> inner_points(const Flattened& flat, const std::vector
   return points;
 }
 
-// The loop's shadow with each point drawn halfway towards the middle of its neighbours: where the
-// loop runs in steps along a wall, its shadow folds back on itself at the steps, and the folds are
-// smoothed out. Once: more would round its inner corners off into space that the solid does not
-// fill. The shadow only lays out the triangles; they keep the loop's own points.
-std::vector<Flat::Point_2> smoothed(const std::vector<Flat::Point_2>& loop)
+// The loop's shadow with each point drawn halfway towards the middle of its neighbours, `rounds`
+// times: where the loop runs in steps along a wall, its shadow folds back on itself at the steps,
+// and the folds are smoothed out. Once, at first: more would round its inner corners off into
+// space that the solid does not fill. The shadow only lays out the triangles; they keep the loop's
+// own points.
+std::vector<Flat::Point_2> smoothed(std::vector<Flat::Point_2> loop, int rounds)
 {
   const std::size_t n = loop.size();
-  std::vector<Flat::Point_2> smooth;
-  for (std::size_t k = 0; k < n; ++k) {
-    smooth.push_back(CGAL::midpoint(loop[k], CGAL::midpoint(loop[(k + n - 1) % n], loop[(k + 1) % n])));
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<Flat::Point_2> smooth;
+    for (std::size_t k = 0; k < n; ++k) {
+      smooth.push_back(CGAL::midpoint(loop[k], CGAL::midpoint(loop[(k + n - 1) % n], loop[(k + 1) % n])));
+    }
+    loop = std::move(smooth);
   }
-  return smooth;
+  return loop;
 }
 
 // How far off the plane a point inside the flat loop starts: the loop's points' heights, each
@@ -181,13 +185,13 @@ double height_among(const Flat::Point_2& p, const std::vector<Flat::Point_2>& lo
 }
 
 // The triangles inside the flat loop, wound as it runs, over the polygon's points and the inner
-// ones lifted as high as the loop around them; none where the loop's smoothed shadow crosses or
-// touches itself.
-std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& plane)
+// ones lifted as high as the loop around them; none where the loop's shadow, smoothed `rounds`
+// times, crosses or touches itself.
+std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& plane, int rounds)
 {
   std::vector<Flat::Point_2> loop;
   for (const Point3& p : polygon) loop.push_back(plane.flat(p));
-  loop = smoothed(loop);
+  loop = smoothed(loop, rounds);
   const double area = CGAL::polygon_area_2(loop.begin(), loop.end(), Flat());
   if (!(area > 0)) return std::nullopt;
   Flattened flat;
@@ -220,13 +224,13 @@ std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& p
 
 }  // namespace
 
-std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside)
+std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside, int smoothing)
 {
   const auto repeated = std::adjacent_find(polygon.begin(), polygon.end());
   if (polygon.size() < 3 || repeated != polygon.end() || polygon.front() == polygon.back()) return std::nullopt;
   const std::optional<Plane> plane = best_plane(polygon);
   if (!plane) return std::nullopt;
-  std::optional<Cap> cap = flat_cover(polygon, *plane);
+  std::optional<Cap> cap = flat_cover(polygon, *plane, smoothing);
   if (!cap) return std::nullopt;
   const std::set<Point3> rim(polygon.begin(), polygon.end());
   fair_together(

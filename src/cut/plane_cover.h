@@ -13,8 +13,9 @@ namespace Cut {
 // The polygon, given in the order a cap runs round it, laid onto the plane it faces most and
 // triangulated there with points of its own inside about as far apart as its own, then drawn
 // tight as a soap film with its border held; none where a point follows itself, where its shadow
-// on that plane, smoothed a little, crosses or touches itself, or where the face would cross the
-// surface, leave the solid or fold over itself.
-std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside);
+// on that plane, smoothed `smoothing` times (each drawing its points halfway towards their
+// neighbours' middle), crosses or touches itself, or where the face would cross the surface, leave
+// the solid or fold over itself.
+std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside, int smoothing = 1);
 
 }  // namespace Cut

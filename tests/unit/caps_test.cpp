@@ -273,8 +273,10 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
   ASSERT_NE(figure, nullptr);
   // At level 18 its caps with a cover through a plane cross one another: made again without the
   // cover, a loop was closed alone, and the pieces overlapped. At level 12, the sample's, a film
-  // refined to bend kept two faces crossing that the film as made draws apart.
-  for (int level : {0, 6, 12, 18, 20}) {
+  // refined to bend kept two faces crossing that the film as made draws apart. At level 13 the top
+  // of the head is a shallow piece whose border runs in teeth up and down the dome: smoothed once,
+  // its shadow still folds, and both it and the head below it stayed open.
+  for (int level : {0, 6, 12, 13, 18, 20}) {
     const CutScene result = cut(figure, level);
     const std::string what = "the figure at level " + std::to_string(level);
     expect_solids_filling(result.get(), figure->mMeshes[0], 0.05, what);
