@@ -564,11 +564,17 @@ std::optional<std::size_t> one_neighbour(const Mesh& mesh, const Border& border,
   return across;
 }
 
+// The faces added to the piece's caps.
+void add_to(std::vector<Cap>& caps, std::size_t piece, const Cap& faces)
+{
+  caps[piece].insert(caps[piece].end(), faces.begin(), faces.end());
+}
+
 // Loops left open that bound one face with a hole in it (two loops of a piece, and no others, along
 // the same neighbour all the way: the cut across a tube), closed by a ring between them that both
 // pieces share. The loops still open.
-std::vector<Loop> close_rings(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
-                              std::vector<std::vector<CapTriangle>>& caps)
+std::vector<Loop> close_rings(const Mesh& mesh, const Border& border, const Inside& inside,
+                              const std::vector<Loop>& open, std::vector<Cap>& caps)
 {
   std::set<const Loop*> ringed;
   std::map<std::pair<std::size_t, std::size_t>, std::vector<const Loop*>> along;
@@ -583,9 +589,8 @@ std::vector<Loop> close_rings(const Mesh& mesh, const Border& border, const Insi
     if (piece > neighbour || loops.size() != 2 || back == along.end() || back->second.size() != 2) continue;
     std::optional<Cap> ring = ring_between(cap_polygon(mesh, *loops[0]), cap_polygon(mesh, *loops[1]), inside);
     if (!ring || cross_each_other({&*ring})) continue;
-    caps[piece].insert(caps[piece].end(), ring->begin(), ring->end());
-    const Cap turned = reversed(*ring);
-    caps[neighbour].insert(caps[neighbour].end(), turned.begin(), turned.end());
+    add_to(caps, piece, *ring);
+    add_to(caps, neighbour, reversed(*ring));
     ringed.insert(loops.begin(), loops.end());
     ringed.insert(back->second.begin(), back->second.end());
   }
@@ -642,30 +647,28 @@ std::optional<std::size_t> twin_of(const Mesh& mesh, const std::vector<Loop>& op
   return std::nullopt;
 }
 
-// Loops that nothing else closes, each covered through its plane with its shadow smoothed further,
-// as is its twin on the other side: where a loop runs in steps along walls, its shadow folds more
-// than once smoothing takes out. A cover is taken only where it crosses none of the caps of the
-// pieces on either side of its loop.
+// Loops that nothing else closes, each covered through its plane with its shadow smoothed further:
+// where a loop runs in steps along walls, its shadow folds more than once smoothing takes out. Its
+// twin on the other side, where that is open too, shares the cover. A cover is taken only where it
+// crosses none of the caps of the pieces on either side of its loop.
 void cover_further(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
-                   std::vector<std::vector<CapTriangle>>& caps)
+                   std::vector<Cap>& caps)
 {
-  std::vector<bool> covered(open.size(), false);
+  const auto piece_of = [&](std::size_t l) { return border.piece(open[l].front()); };
+  const auto still_open = [&](std::size_t l) { return !closed_by(mesh, open[l], caps[piece_of(l)]); };
   for (std::size_t l = 0; l < open.size(); ++l) {
-    if (covered[l] || closed_by(mesh, open[l], caps[border.piece(open[l].front())])) continue;
+    if (!still_open(l)) continue;
     std::set<std::size_t> pieces;
     for (Halfedge h : open[l]) pieces.insert({border.piece(h), border.piece(mesh.opposite(h))});
     std::vector<const Cap*> around;
     for (std::size_t piece : pieces) around.push_back(&caps[piece]);
-    std::optional<Cap> cover = cover_smoothed_further(cap_polygon(mesh, open[l]), around, inside);
+    const std::optional<Cap> cover = cover_smoothed_further(cap_polygon(mesh, open[l]), around, inside);
     if (!cover) continue;
-    if (const std::optional<std::size_t> twin = twin_of(mesh, open, l)) {
-      const Cap turned = reversed(*cover);
-      Cap& across = caps[border.piece(open[*twin].front())];
-      across.insert(across.end(), turned.begin(), turned.end());
-      covered[*twin] = true;
-    }
-    Cap& cap = caps[border.piece(open[l].front())];
-    cap.insert(cap.end(), cover->begin(), cover->end());
+    add_to(caps, piece_of(l), *cover);
+    // The twin shares the cover and is passed over when its turn comes; where this side finds
+    // none, the twin's own side is tried.
+    const std::optional<std::size_t> twin = twin_of(mesh, open, l);
+    if (twin && still_open(*twin)) add_to(caps, piece_of(*twin), reversed(*cover));
   }
 }
 
@@ -689,8 +692,7 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
     const std::vector<Cap> closed = Network(surface, border, inside, loops).close();
     for (std::size_t l = 0; l < loops.size(); ++l) {
       if (closed[l].empty()) open.push_back(loops[l]);
-      Cap& cap = caps[border.piece(loops[l].front())];
-      cap.insert(cap.end(), closed[l].begin(), closed[l].end());
+      add_to(caps, border.piece(loops[l].front()), closed[l]);
     }
   }
   cover_further(surface, border, inside, close_rings(surface, border, inside, open, caps), caps);

@@ -153,9 +153,8 @@ std::vector<Flat::Point_2> inner_points(const Flattened& flat, const std::vector
 
 // The loop's shadow with each point drawn halfway towards the middle of its neighbours, `rounds`
 // times: where the loop runs in steps along a wall, its shadow folds back on itself at the steps,
-// and the folds are smoothed out. Once, at first: more would round its inner corners off into
-// space that the solid does not fill. The shadow only lays out the triangles; they keep the loop's
-// own points.
+// and the folds are smoothed out. The shadow only lays out the triangles; they keep the loop's own
+// points.
 std::vector<Flat::Point_2> smoothed(std::vector<Flat::Point_2> loop, int rounds)
 {
   const std::size_t n = loop.size();

@@ -15,7 +15,8 @@ namespace Cut {
 // tight as a soap film with its border held; none where a point follows itself, where its shadow
 // on that plane, smoothed `smoothing` times (each drawing its points halfway towards their
 // neighbours' middle), crosses or touches itself, or where the face would cross the surface, leave
-// the solid or fold over itself.
+// the solid or fold over itself. Once is enough for most loops: more rounds the shadow's inner
+// corners off, and the cover laid out by it may then run into space the solid does not fill.
 std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside, int smoothing = 1);
 
 }  // namespace Cut

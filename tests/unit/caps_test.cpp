@@ -244,6 +244,48 @@ TEST(Caps, ACoverThroughItsPlaneRunsAsItsLoopAndIsRefusedWhereItCannotBe)
   for (const auto& [what, loop] : refused) EXPECT_FALSE(::Cut::cover_through_plane(loop, inside).has_value()) << what;
 }
 
+// The border between the top of the figure's head and the rest of the head at level 13, as the
+// head's cap runs round it. It runs in teeth up and down the dome, and its shadow on the plane it
+// faces most folds back on itself where it climbs a tooth's side.
+const float HEAD_TOP_BORDER[][3] = {
+    {-0.146126f, 1.4f, -0.096126f},   {-0.17125f, 1.4f, -0.05f},          {-0.17125f, 1.4f, -0.04625f},
+    {-0.175f, 1.395781f, -0.05f},     {-0.175f, 1.4f, -0.005146f},        {-0.178878f, 1.396122f, 0.021122f},
+    {-0.222604f, 1.325f, 0.025f},     {-0.179386f, 1.395614f, 0.025f},    {-0.175f, 1.4f, 0.031217f},
+    {-0.145305f, 1.4f, 0.1f},         {-0.1f, 1.420659f, 0.120659f},      {-0.075357f, 1.424643f, 0.124643f},
+    {-0.031217f, 1.4f, 0.175f},       {-0.025f, 1.4f, 0.17875f},          {0.006367f, 1.356367f, 0.206367f},
+    {0.046212f, 1.396212f, 0.175f},   {0.05f, 1.395781f, 0.175f},         {0.108514f, 1.383514f, 0.158514f},
+    {0.125f, 1.4f, 0.124576f},        {0.077242f, 1.427242f, 0.127242f},  {0.125f, 1.411118f, 0.111118f},
+    {0.125f, 1.417674f, 0.1f},        {0.125f, 1.433309f, 0.058309f},     {0.147177f, 1.422177f, 0.047177f},
+    {0.150299f, 1.425299f, 0.025f},   {0.148058f, 1.423058f, -0.026942f}, {0.147386f, 1.422386f, -0.05f},
+    {0.169685f, 1.4f, -0.05f},        {0.130219f, 1.4f, -0.119781f},      {0.12875f, 1.4f, -0.125f},
+    {0.12875f, 1.40375f, -0.125f},    {0.125f, 1.40375f, -0.125f},        {0.077273f, 1.427273f, -0.125f},
+    {0.05f, 1.437538f, -0.125f},      {-0.025f, 1.4f, -0.175352f},        {-0.025f, 1.442326f, -0.125f},
+    {-0.075004f, 1.424996f, -0.125f}, {-0.1f, 1.417674f, -0.125f},        {-0.1f, 1.430235f, -0.094765f},
+    {-0.124576f, 1.4f, -0.125f}};
+
+TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurther)
+{
+  const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
+  ASSERT_NE(figure, nullptr);
+  const ::Cut::Inside inside(Util::surface_of(figure->mMeshes[0]));
+  aiReleaseImport(figure);
+  std::vector<Point3> border;
+  for (const auto& p : HEAD_TOP_BORDER) border.emplace_back(p[0], p[1], p[2]);
+  EXPECT_FALSE(::Cut::cover_through_plane(border, inside, 1).has_value());
+  const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(border, inside, 16);
+  ASSERT_TRUE(cover.has_value());
+  // It spans the border, each edge of which is the edge of exactly one triangle, running the
+  // border's way round, and every triangle lies inside the head.
+  std::map<std::pair<Point3, Point3>, int> uses;
+  for (const ::Cut::CapTriangle& t : *cover) {
+    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
+    EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2])));
+  }
+  for (std::size_t k = 0; k < border.size(); ++k) {
+    EXPECT_EQ((uses[{border[k], border[(k + 1) % border.size()]}]), 1) << "border edge " << k;
+  }
+}
+
 TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
 {
   struct Case {
