@@ -29,9 +29,10 @@ namespace {
 
 // A seam has points about as far apart as the border's, within these bounds.
 const std::size_t MAX_SEAM_STEPS = 64;
-// Rounds of smoothing a loop's shadow, each more than the last, for a cover over a loop that
-// nothing else closes.
-const int FURTHER_SMOOTHING[] = {4, 16, 64};
+// Rounds of smoothing a loop's shadow for a cover over a loop that nothing else closes: enough to
+// take out folds a few steps deep, as where a border climbs the sides of teeth. Each try costs a
+// film drawn and checked, and most such loops find no cover.
+const int FURTHER_SMOOTHING = 16;
 // Rounds of smoothing a seam beneath a chain: enough to take out the jumps between neighbouring
 // points, while the seam still follows the chain.
 const int SEAM_SMOOTHING_ROUNDS = 100;
@@ -614,21 +615,18 @@ bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
   });
 }
 
-// The polygon covered through its plane with its shadow smoothed further each time, where the
-// cover crosses none of the caps `around`: such a cover knows nothing of the faces near it, and
-// its shadow is less like the polygon.
+// The polygon covered through its plane with its shadow smoothed further, where the cover crosses
+// none of the caps `around`: such a cover knows nothing of the faces near it, and its shadow is
+// less like the polygon.
 std::optional<Cap> cover_smoothed_further(const std::vector<Point3>& polygon, std::vector<const Cap*> around,
                                           const Inside& inside)
 {
+  std::optional<Cap> cover = cover_through_plane(polygon, inside, FURTHER_SMOOTHING);
+  if (!cover) return std::nullopt;
   const std::size_t crossing = crossing_count(around);
-  around.push_back(nullptr);
-  for (int rounds : FURTHER_SMOOTHING) {
-    std::optional<Cap> cover = cover_through_plane(polygon, inside, rounds);
-    if (!cover) continue;
-    around.back() = &*cover;
-    if (crossing_count(around) == crossing) return cover;
-  }
-  return std::nullopt;
+  around.push_back(&*cover);
+  if (crossing_count(around) > crossing) return std::nullopt;
+  return cover;
 }
 
 // The other loop left open that runs along the same edges as loop l: the same border seen from
