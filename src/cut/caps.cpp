@@ -29,10 +29,6 @@ namespace {
 
 // A seam has points about as far apart as the border's, within these bounds.
 const std::size_t MAX_SEAM_STEPS = 64;
-// Rounds of smoothing a loop's shadow for a cover over a loop that nothing else closes: enough to
-// take out folds a few steps deep, as where a border climbs the sides of teeth. Each try costs a
-// film drawn and checked, and most such loops find no cover.
-const int FURTHER_SMOOTHING = 16;
 // Rounds of smoothing a seam beneath a chain: enough to take out the jumps between neighbouring
 // points, while the seam still follows the chain.
 const int SEAM_SMOOTHING_ROUNDS = 100;
@@ -602,8 +598,9 @@ std::vector<Loop> close_rings(const Mesh& mesh, const Border& border, const Insi
   return still;
 }
 
-// Every edge of the loop is one of the cap's: a loop whose every chain lies along its own seam
-// needs no face of its own, and the piece's core closes it.
+// Every edge of the loop is one of the cap's, run the other way: the loop is closed already, by a
+// core over seams that run along it (a chain that is its own seam needs no face of its own), or by
+// the cover of the same loop seen from the other side.
 bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
 {
   std::set<std::pair<Point3, Point3>> edges;
@@ -618,14 +615,14 @@ bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
 // The polygon covered through its plane with its shadow smoothed further, where the cover crosses
 // none of the caps `around`: such a cover knows nothing of the faces near it, and its shadow is
 // less like the polygon.
-std::optional<Cap> cover_smoothed_further(const std::vector<Point3>& polygon, std::vector<const Cap*> around,
+std::optional<Cap> further_cover_clear_of(const std::vector<const Cap*>& around, const std::vector<Point3>& polygon,
                                           const Inside& inside)
 {
   std::optional<Cap> cover = cover_through_plane(polygon, inside, FURTHER_SMOOTHING);
   if (!cover) return std::nullopt;
-  const std::size_t crossing = crossing_count(around);
-  around.push_back(&*cover);
-  if (crossing_count(around) > crossing) return std::nullopt;
+  std::vector<const Cap*> with = around;
+  with.push_back(&*cover);
+  if (crossing_count(with) > crossing_count(around)) return std::nullopt;
   return cover;
 }
 
@@ -645,27 +642,41 @@ std::optional<std::size_t> twin_of(const Mesh& mesh, const std::vector<Loop>& op
   return std::nullopt;
 }
 
+// The caps of the pieces that meet the loop: along its edges, or only at its points.
+std::vector<const Cap*> caps_around(const Mesh& mesh, const Border& border, const Loop& loop,
+                                    const std::vector<Cap>& caps)
+{
+  std::set<std::size_t> pieces;
+  for (Halfedge h : loop) {
+    for (Mesh::Face_index f : CGAL::faces_around_target(h, mesh)) {
+      if (f != Mesh::null_face()) pieces.insert(border.piece(mesh.halfedge(f)));
+    }
+  }
+  std::vector<const Cap*> around;
+  for (std::size_t piece : pieces) around.push_back(&caps[piece]);
+  return around;
+}
+
 // Loops that nothing else closes, each covered through its plane with its shadow smoothed further:
-// where a loop runs in steps along walls, its shadow folds more than once smoothing takes out. Its
-// twin on the other side, where that is open too, shares the cover. A cover is taken only where it
-// crosses none of the caps of the pieces on either side of its loop.
+// where a loop runs in steps along walls, its shadow folds deeper than one round of smoothing takes
+// out. Its twin on the other side, where that is open too, shares the cover; where the twin is
+// closed already, the cover still closes this side's piece, as a loop closed on its own would. A
+// cover is taken only where it crosses none of the caps of the pieces that meet its loop.
 void cover_further(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
                    std::vector<Cap>& caps)
 {
   const auto piece_of = [&](std::size_t l) { return border.piece(open[l].front()); };
   const auto still_open = [&](std::size_t l) { return !closed_by(mesh, open[l], caps[piece_of(l)]); };
+  std::vector<bool> tried(open.size(), false);
   for (std::size_t l = 0; l < open.size(); ++l) {
-    if (!still_open(l)) continue;
-    std::set<std::size_t> pieces;
-    for (Halfedge h : open[l]) pieces.insert({border.piece(h), border.piece(mesh.opposite(h))});
-    std::vector<const Cap*> around;
-    for (std::size_t piece : pieces) around.push_back(&caps[piece]);
-    const std::optional<Cap> cover = cover_smoothed_further(cap_polygon(mesh, open[l]), around, inside);
+    if (tried[l] || !still_open(l)) continue;
+    // The twin's cover would be this one turned round: it is not looked for again.
+    const std::optional<std::size_t> twin = twin_of(mesh, open, l);
+    if (twin) tried[*twin] = true;
+    const std::optional<Cap> cover =
+        further_cover_clear_of(caps_around(mesh, border, open[l], caps), cap_polygon(mesh, open[l]), inside);
     if (!cover) continue;
     add_to(caps, piece_of(l), *cover);
-    // The twin shares the cover and is passed over when its turn comes; where this side finds
-    // none, the twin's own side is tried.
-    const std::optional<std::size_t> twin = twin_of(mesh, open, l);
     if (twin && still_open(*twin)) add_to(caps, piece_of(*twin), reversed(*cover));
   }
 }

@@ -19,4 +19,9 @@ namespace Cut {
 // corners off, and the cover laid out by it may then run into space the solid does not fill.
 std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside, int smoothing = 1);
 
+// Rounds of smoothing a loop's shadow for a cover over a loop that nothing else closes: enough to
+// take out folds a few steps deep, as where a border climbs the sides of teeth. Each try costs a
+// film drawn and checked, and most such loops find no cover.
+const int FURTHER_SMOOTHING = 16;
+
 }  // namespace Cut

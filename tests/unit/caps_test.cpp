@@ -272,17 +272,19 @@ TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurthe
   std::vector<Point3> border;
   for (const auto& p : HEAD_TOP_BORDER) border.emplace_back(p[0], p[1], p[2]);
   EXPECT_FALSE(::Cut::cover_through_plane(border, inside, 1).has_value());
-  const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(border, inside, 16);
+  const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(border, inside, ::Cut::FURTHER_SMOOTHING);
   ASSERT_TRUE(cover.has_value());
   // It spans the border, each edge of which is the edge of exactly one triangle, running the
-  // border's way round, and every triangle lies inside the head.
+  // border's way round and none the other way, and every triangle lies inside the head.
   std::map<std::pair<Point3, Point3>, int> uses;
   for (const ::Cut::CapTriangle& t : *cover) {
     for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
     EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2])));
   }
   for (std::size_t k = 0; k < border.size(); ++k) {
-    EXPECT_EQ((uses[{border[k], border[(k + 1) % border.size()]}]), 1) << "border edge " << k;
+    const Point3 &from = border[k], &to = border[(k + 1) % border.size()];
+    EXPECT_EQ((uses[{from, to}]), 1) << "border edge " << k;
+    EXPECT_EQ((uses[{to, from}]), 0) << "border edge " << k << ", run the other way";
   }
 }
 
