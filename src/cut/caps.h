@@ -20,7 +20,7 @@ namespace Cut {
 // points, or, where neither stays inside, no cap. Two loops left open that bound one face with a
 // hole in it are closed together by a ring. A loop still open, and the same loop seen from the piece
 // across it, are covered through its plane with its shadow smoothed further, where that crosses
-// none of the caps on either side.
+// none of the caps of the pieces that meet the loop.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
 

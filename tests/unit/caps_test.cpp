@@ -244,6 +244,21 @@ TEST(Caps, ACoverThroughItsPlaneRunsAsItsLoopAndIsRefusedWhereItCannotBe)
   for (const auto& [what, loop] : refused) EXPECT_FALSE(::Cut::cover_through_plane(loop, inside).has_value()) << what;
 }
 
+// The cap spans the border: each edge of the border is the edge of exactly one triangle, running
+// the border's way round, and of none the other way.
+void expect_spanning(const ::Cut::Cap& cap, const std::vector<Point3>& border)
+{
+  std::map<std::pair<Point3, Point3>, int> uses;
+  for (const ::Cut::CapTriangle& t : cap) {
+    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
+  }
+  for (std::size_t k = 0; k < border.size(); ++k) {
+    const Point3 &from = border[k], &to = border[(k + 1) % border.size()];
+    EXPECT_EQ((uses[{from, to}]), 1) << "border edge " << k;
+    EXPECT_EQ((uses[{to, from}]), 0) << "border edge " << k << ", run the other way";
+  }
+}
+
 // The border between the top of the figure's head and the rest of the head at level 13, as the
 // head's cap runs round it. It runs in teeth up and down the dome, and its shadow on the plane it
 // faces most folds back on itself where it climbs a tooth's side.
@@ -274,17 +289,9 @@ TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurthe
   EXPECT_FALSE(::Cut::cover_through_plane(border, inside, 1).has_value());
   const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(border, inside, ::Cut::FURTHER_SMOOTHING);
   ASSERT_TRUE(cover.has_value());
-  // It spans the border, each edge of which is the edge of exactly one triangle, running the
-  // border's way round and none the other way, and every triangle lies inside the head.
-  std::map<std::pair<Point3, Point3>, int> uses;
+  expect_spanning(*cover, border);
   for (const ::Cut::CapTriangle& t : *cover) {
-    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
-    EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2])));
-  }
-  for (std::size_t k = 0; k < border.size(); ++k) {
-    const Point3 &from = border[k], &to = border[(k + 1) % border.size()];
-    EXPECT_EQ((uses[{from, to}]), 1) << "border edge " << k;
-    EXPECT_EQ((uses[{to, from}]), 0) << "border edge " << k << ", run the other way";
+    EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2]))) << "a triangle outside the head";
   }
 }
 
@@ -576,15 +583,7 @@ TEST(Caps, ABorderWhoseDelaunaySpaceTrappedAnInexactWalkIsCoveredOverItsOwnPoint
   const std::optional<Cut::Cap> cap = Cut::cap_over_points(polygon, inside);
   ASSERT_TRUE(cap.has_value());
   EXPECT_EQ(cap->size(), polygon.size() - 2);
-  // Each edge of the border is the edge of exactly one triangle, running the border's way round.
-  std::map<std::pair<Point3, Point3>, int> uses;
-  for (const Cut::CapTriangle& t : *cap) {
-    for (int k = 0; k < 3; ++k) ++uses[{t[k], t[(k + 1) % 3]}];
-  }
-  for (std::size_t k = 0; k < polygon.size(); ++k) {
-    const std::pair<Point3, Point3> edge{polygon[k], polygon[(k + 1) % polygon.size()]};
-    EXPECT_EQ(uses[edge], 1) << "border edge " << k;
-  }
+  expect_spanning(*cap, polygon);
 }
 
 }  // namespace
