@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
 #include <queue>
 #include <set>
 
@@ -26,6 +27,11 @@ namespace {
 // About the most points a cover gets on its grid inside, besides one in from each of the loop's:
 // enough for a smooth film over any loop, while the film's checks stay cheap.
 const double MOST_INNER_POINTS = 1024;
+// Rounds of moving the points of a film that passes through the surface; it is mended only where
+// at most one in MEND_SHARE of its triangles does so: more is no wrinkle but a film laid out wrong,
+// and mended it is creased.
+const int MEND_ROUNDS = 3;
+const std::size_t MEND_SHARE = 50;
 
 typedef CGAL::Epick Flat;
 // Per corner, its place among the cover's points; per triangle, how many times the loop must be
@@ -221,6 +227,116 @@ std::optional<Cap> flat_cover(const std::vector<Point3>& polygon, const Plane& p
   return cap;
 }
 
+// Each triangle's corners, by point: where a point of the film is moved, its triangles move too.
+typedef std::map<Point3, std::vector<std::pair<std::size_t, int>>> Corners;
+
+Corners corners_of(const Cap& cap)
+{
+  Corners corners;
+  for (std::size_t t = 0; t < cap.size(); ++t) {
+    for (int k = 0; k < 3; ++k) corners[cap[t][k]].push_back({t, k});
+  }
+  return corners;
+}
+
+bool triangle_clear(const CapTriangle& t, const Inside& inside)
+{
+  return inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
+}
+
+Vector3 normal_of(const CapTriangle& t)
+{
+  return CGAL::cross_product(t[1] - t[0], t[2] - t[0]);
+}
+
+// The triangle's corners off the rim, each moved by `by`, where each stays inside the solid and
+// every triangle at them then misses the surface and still faces the way it did: turned over, it
+// would fold the film.
+bool moved_clear(Cap& cap, const Corners& corners, const std::vector<Point3>& free, const Vector3& by,
+                 const Inside& inside)
+{
+  std::map<std::size_t, CapTriangle> moved;
+  for (const Point3& p : free) {
+    if (!inside.holds(p + by)) return false;
+    for (const auto& [t, k] : corners.at(p)) {
+      moved.emplace(t, cap[t]).first->second[k] = p + by;
+    }
+  }
+  const auto sound = [&](const auto& triangle) {
+    const auto& [t, now] = triangle;
+    return normal_of(now) * normal_of(cap[t]) > 0 && triangle_clear(now, inside);
+  };
+  if (!std::all_of(moved.begin(), moved.end(), sound)) return false;
+  for (const auto& [t, triangle] : moved) cap[t] = triangle;
+  return true;
+}
+
+// Ways to move a triangle off the surface: along its normal and along the axes, each way as far as
+// a quarter, a half and a whole of its edges' mean length.
+std::vector<Vector3> moves_of(const CapTriangle& t)
+{
+  const double reach = (length(t[0], t[1]) + length(t[1], t[2]) + length(t[2], t[0])) / 3;
+  const Vector3 normal = normal_of(t);
+  std::vector<Vector3> ways{Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)};
+  if (normal.squared_length() > 0) ways.push_back(normal / std::sqrt(normal.squared_length()));
+  std::vector<Vector3> moves;
+  for (double share : {0.25, 0.5, 1.0}) {
+    for (const Vector3& way : ways) {
+      moves.push_back(way * (reach * share));
+      moves.push_back(-way * (reach * share));
+    }
+  }
+  return moves;
+}
+
+// Where a few triangles of the film pass through a wrinkle of the surface, as next to a border
+// running along a crease, their corners off the border moved together a little, so that they and
+// the triangles around them miss it.
+void mend_through_surface(Cap& cap, const std::set<Point3>& rim, const Inside& inside)
+{
+  for (int round = 0; round < MEND_ROUNDS; ++round) {
+    std::vector<std::size_t> through;
+    for (std::size_t t = 0; t < cap.size(); ++t) {
+      if (!triangle_clear(cap[t], inside)) through.push_back(t);
+    }
+    if (through.empty() || through.size() > cap.size() / MEND_SHARE) return;
+    Corners corners = corners_of(cap);
+    for (std::size_t t : through) {
+      if (triangle_clear(cap[t], inside)) continue;
+      std::vector<Point3> free;
+      for (const Point3& p : cap[t]) {
+        if (rim.count(p) == 0) free.push_back(p);
+      }
+      if (free.empty()) continue;
+      for (const Vector3& by : moves_of(cap[t])) {
+        if (!moved_clear(cap, corners, free, by, inside)) continue;
+        corners = corners_of(cap);
+        break;
+      }
+    }
+  }
+}
+
+// Every edge of the cover between two points of the polygon that the polygon does not join runs
+// through the solid: one lying along the surface, over a narrow tooth of the border, would have
+// the cover touch the surface all along it, which its triangles, looked at a little shrunk, miss.
+bool chords_inside(const Cap& cap, const std::vector<Point3>& polygon, const Inside& inside)
+{
+  const std::set<Point3> rim(polygon.begin(), polygon.end());
+  std::set<std::pair<Point3, Point3>> sides;
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    sides.insert(std::minmax(polygon[k], polygon[(k + 1) % polygon.size()]));
+  }
+  for (const CapTriangle& t : cap) {
+    for (int k = 0; k < 3; ++k) {
+      const Point3 &a = t[k], &b = t[(k + 1) % 3];
+      const bool chord = rim.count(a) > 0 && rim.count(b) > 0 && sides.count(std::minmax(a, b)) == 0;
+      if (chord && !inside.holds(CGAL::midpoint(a, b))) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside, int smoothing)
@@ -234,7 +350,11 @@ std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const
   const std::set<Point3> rim(polygon.begin(), polygon.end());
   fair_together(
       {&*cap}, [&rim](const Point3& p) { return rim.count(p) > 0; }, inside);
-  if (!clear_of_surface(*cap, inside) || !held_inside(*cap, inside) || cross_each_other({&*cap})) return std::nullopt;
+  mend_through_surface(*cap, rim, inside);
+  if (!clear_of_surface(*cap, inside) || !held_inside(*cap, inside) || !chords_inside(*cap, polygon, inside) ||
+      cross_each_other({&*cap})) {
+    return std::nullopt;
+  }
   return cap;
 }
 

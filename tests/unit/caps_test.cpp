@@ -295,6 +295,42 @@ TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurthe
   }
 }
 
+// A box from -10 to 10 whose top is pressed in to a point just below z = 0: a narrow dent, such as
+// a crease of a scanned skin, reaching through the middle plane at (x, y).
+aiMesh* box_dented_to(float x, float y)
+{
+  const std::vector<aiVector3D> corners = {{-10, -10, -10}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -10},
+                                           {-10, -10, 10},  {10, -10, 10},  {10, 10, 10},  {-10, 10, 10},
+                                           {x, y, -0.05f}};
+  const FaceList faces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 8}, {5, 6, 8}, {6, 7, 8}, {7, 4, 8}, {0, 1, 5},
+                          {0, 5, 4}, {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
+  return make_mesh(corners, faces);
+}
+
+TEST(Caps, AFilmThroughANarrowDentOfTheSurfaceIsMovedOffIt)
+{
+  // A square round the middle of the box at z = 0, points a quarter apart, anticlockwise from
+  // above: fine enough that the dent meets only a few of the film's triangles.
+  std::vector<Point3> square;
+  for (int k = 0; k < 24; ++k) square.emplace_back(-3 + k / 4.0, -3, 0);
+  for (int k = 0; k < 24; ++k) square.emplace_back(3, -3 + k / 4.0, 0);
+  for (int k = 0; k < 24; ++k) square.emplace_back(3 - k / 4.0, 3, 0);
+  for (int k = 0; k < 24; ++k) square.emplace_back(-3, 3 - k / 4.0, 0);
+  const struct {
+    const char* where;
+    float x, y;
+  } dents[] = {{"in the middle", 0.4f, 0.3f}, {"near the border", 2.5f, -1.2f}};
+  for (const auto& [where, x, y] : dents) {
+    auto block = scene_of(box_dented_to(x, y));
+    const ::Cut::Inside inside(Util::surface_of(block->mMeshes[0]));
+    const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(square, inside);
+    ASSERT_TRUE(cover.has_value()) << where;
+    expect_spanning(*cover, square);
+    EXPECT_TRUE(::Cut::clear_of_surface(*cover, inside)) << where;
+    EXPECT_NEAR(area_facing_up(*cover), 36, 1e-9) << where;
+  }
+}
+
 TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
 {
   struct Case {
