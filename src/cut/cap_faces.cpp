@@ -117,11 +117,14 @@ bool held_inside(const Cap& cap, const Inside& inside)
   return true;
 }
 
+bool clear_of_surface(const CapTriangle& t, const Inside& inside)
+{
+  return inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
+}
+
 bool clear_of_surface(const Cap& cap, const Inside& inside)
 {
-  return std::all_of(cap.begin(), cap.end(), [&inside](const CapTriangle& t) {
-    return inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
-  });
+  return std::all_of(cap.begin(), cap.end(), [&inside](const CapTriangle& t) { return clear_of_surface(t, inside); });
 }
 
 // The polygon's edges (the last back to the first too when it is closed), each to a point inside,

@@ -29,6 +29,8 @@ Cap reversed(Cap cap);
 Kernel::Triangle_3 shrunk(const Kernel::Triangle_3& t);
 // Some of the cap's triangles, a few dozen spread over it, have their middles inside the solid.
 bool held_inside(const Cap& cap, const Inside& inside);
+// The triangle, shrunk, meets no face of the solid's surface.
+bool clear_of_surface(const CapTriangle& t, const Inside& inside);
 // No triangle of the cap, shrunk, meets the solid's surface.
 bool clear_of_surface(const Cap& cap, const Inside& inside);
 // The polygon's edges (the last back to the first too when it is closed), each to a point inside,

@@ -239,35 +239,37 @@ Corners corners_of(const Cap& cap)
   return corners;
 }
 
-bool triangle_clear(const CapTriangle& t, const Inside& inside)
-{
-  return inside.clear(shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
-}
-
 Vector3 normal_of(const CapTriangle& t)
 {
   return CGAL::cross_product(t[1] - t[0], t[2] - t[0]);
 }
 
-// The triangle's corners off the rim, each moved by `by`, where each stays inside the solid and
-// every triangle at them then misses the surface and still faces the way it did: turned over, it
-// would fold the film.
-bool moved_clear(Cap& cap, const Corners& corners, const std::vector<Point3>& free, const Vector3& by,
-                 const Inside& inside)
+// A film being mended: its triangles, and the way each faced as it was laid out.
+struct Mending {
+  Cap& cap;
+  std::vector<Vector3> facing;
+  Corners corners;
+};
+
+// The points off the rim, each moved by `by`, where each stays inside the solid and every triangle
+// at them then misses the surface and still faces the way it did as the film was laid out: turned
+// over, it would fold the film.
+bool moved_clear(Mending& film, const std::vector<Point3>& free, const Vector3& by, const Inside& inside)
 {
   std::map<std::size_t, CapTriangle> moved;
   for (const Point3& p : free) {
     if (!inside.holds(p + by)) return false;
-    for (const auto& [t, k] : corners.at(p)) {
-      moved.emplace(t, cap[t]).first->second[k] = p + by;
+    for (const auto& [t, k] : film.corners.at(p)) {
+      moved.emplace(t, film.cap[t]).first->second[k] = p + by;
     }
   }
   const auto sound = [&](const auto& triangle) {
     const auto& [t, now] = triangle;
-    return normal_of(now) * normal_of(cap[t]) > 0 && triangle_clear(now, inside);
+    return normal_of(now) * film.facing[t] > 0 && clear_of_surface(now, inside);
   };
   if (!std::all_of(moved.begin(), moved.end(), sound)) return false;
-  for (const auto& [t, triangle] : moved) cap[t] = triangle;
+  for (const auto& [t, triangle] : moved) film.cap[t] = triangle;
+  film.corners = corners_of(film.cap);
   return true;
 }
 
@@ -289,40 +291,50 @@ std::vector<Vector3> moves_of(const CapTriangle& t)
   return moves;
 }
 
+// The triangle's corners off the rim moved together by the first way that takes it off the surface.
+bool moved_off(Mending& film, std::size_t t, const std::set<Point3>& rim, const Inside& inside)
+{
+  std::vector<Point3> free;
+  for (const Point3& p : film.cap[t]) {
+    if (rim.count(p) == 0) free.push_back(p);
+  }
+  if (free.empty()) return false;
+  for (const Vector3& by : moves_of(film.cap[t])) {
+    if (moved_clear(film, free, by, inside)) return true;
+  }
+  return false;
+}
+
 // Where a few triangles of the film pass through a wrinkle of the surface, as next to a border
 // running along a crease, their corners off the border moved together a little, so that they and
-// the triangles around them miss it.
-void mend_through_surface(Cap& cap, const std::set<Point3>& rim, const Inside& inside)
+// the triangles around them miss it. Whether the film then misses the surface.
+bool mended_clear(Cap& cap, const std::set<Point3>& rim, const Inside& inside)
 {
+  Mending film{cap, {}, corners_of(cap)};
+  for (const CapTriangle& t : cap) film.facing.push_back(normal_of(t));
   for (int round = 0; round < MEND_ROUNDS; ++round) {
     std::vector<std::size_t> through;
     for (std::size_t t = 0; t < cap.size(); ++t) {
-      if (!triangle_clear(cap[t], inside)) through.push_back(t);
+      if (!clear_of_surface(cap[t], inside)) through.push_back(t);
     }
-    if (through.empty() || through.size() > cap.size() / MEND_SHARE) return;
-    Corners corners = corners_of(cap);
+    if (through.empty()) return true;
+    if (through.size() > cap.size() / MEND_SHARE) return false;
+    bool moved = false;
     for (std::size_t t : through) {
-      if (triangle_clear(cap[t], inside)) continue;
-      std::vector<Point3> free;
-      for (const Point3& p : cap[t]) {
-        if (rim.count(p) == 0) free.push_back(p);
-      }
-      if (free.empty()) continue;
-      for (const Vector3& by : moves_of(cap[t])) {
-        if (!moved_clear(cap, corners, free, by, inside)) continue;
-        corners = corners_of(cap);
-        break;
-      }
+      if (!clear_of_surface(cap[t], inside)) moved = moved_off(film, t, rim, inside) || moved;
     }
+    if (!moved) return false;
   }
+  return clear_of_surface(cap, inside);
 }
 
-// Every edge of the cover between two points of the polygon that the polygon does not join runs
-// through the solid: one lying along the surface, over a narrow tooth of the border, would have
-// the cover touch the surface all along it, which its triangles, looked at a little shrunk, miss.
-bool chords_inside(const Cap& cap, const std::vector<Point3>& polygon, const Inside& inside)
+// Every edge of the cover between two points of the polygon that the polygon does not join has
+// its middle inside the solid: one lying along the surface, over a narrow tooth of the border,
+// would have the cover touch the surface all along it, which its triangles, looked at a little
+// shrunk, miss.
+bool chords_inside(const Cap& cap, const std::vector<Point3>& polygon, const std::set<Point3>& rim,
+                   const Inside& inside)
 {
-  const std::set<Point3> rim(polygon.begin(), polygon.end());
   std::set<std::pair<Point3, Point3>> sides;
   for (std::size_t k = 0; k < polygon.size(); ++k) {
     sides.insert(std::minmax(polygon[k], polygon[(k + 1) % polygon.size()]));
@@ -350,8 +362,7 @@ std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const
   const std::set<Point3> rim(polygon.begin(), polygon.end());
   fair_together(
       {&*cap}, [&rim](const Point3& p) { return rim.count(p) > 0; }, inside);
-  mend_through_surface(*cap, rim, inside);
-  if (!clear_of_surface(*cap, inside) || !held_inside(*cap, inside) || !chords_inside(*cap, polygon, inside) ||
+  if (!mended_clear(*cap, rim, inside) || !held_inside(*cap, inside) || !chords_inside(*cap, polygon, rim, inside) ||
       cross_each_other({&*cap})) {
     return std::nullopt;
   }

@@ -16,8 +16,9 @@ namespace Cut {
 // of the surface, their points off the border moved a little to miss it. None where a point
 // follows itself, where its shadow on that plane, smoothed `smoothing` times (each drawing its
 // points halfway towards their neighbours' middle), crosses or touches itself, or where the face
-// would cross or run along the surface, leave the solid or fold over itself. Once is enough for most loops: more rounds the shadow's inner
-// corners off, and the cover laid out by it may then run into space the solid does not fill.
+// would cross or run along the surface, leave the solid or fold over itself. Once is enough for
+// most loops: more rounds the shadow's inner corners off, and the cover laid out by it may then
+// run into space the solid does not fill.
 std::optional<Cap> cover_through_plane(const std::vector<Point3>& polygon, const Inside& inside, int smoothing = 1);
 
 // Rounds of smoothing a loop's shadow for a cover over a loop that nothing else closes: enough to

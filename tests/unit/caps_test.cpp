@@ -299,9 +299,9 @@ TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurthe
 // a crease of a scanned skin, reaching through the middle plane at (x, y).
 aiMesh* box_dented_to(float x, float y)
 {
-  const std::vector<aiVector3D> corners = {{-10, -10, -10}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -10},
-                                           {-10, -10, 10},  {10, -10, 10},  {10, 10, 10},  {-10, 10, 10},
-                                           {x, y, -0.05f}};
+  const std::vector<aiVector3D> corners = {{-10, -10, -10}, {10, -10, -10}, {10, 10, -10},
+                                           {-10, 10, -10},  {-10, -10, 10}, {10, -10, 10},
+                                           {10, 10, 10},    {-10, 10, 10},  {x, y, -0.05f}};
   const FaceList faces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 8}, {5, 6, 8}, {6, 7, 8}, {7, 4, 8}, {0, 1, 5},
                           {0, 5, 4}, {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
   return make_mesh(corners, faces);
@@ -326,8 +326,20 @@ TEST(Caps, AFilmThroughANarrowDentOfTheSurfaceIsMovedOffIt)
     const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(square, inside);
     ASSERT_TRUE(cover.has_value()) << where;
     expect_spanning(*cover, square);
-    EXPECT_TRUE(::Cut::clear_of_surface(*cover, inside)) << where;
-    EXPECT_NEAR(area_facing_up(*cover), 36, 1e-9) << where;
+    // Every triangle faces up, none turned over; the film dips under the dent's tip and stays flat
+    // away from it.
+    double lowest_near = 0;
+    for (const ::Cut::CapTriangle& t : *cover) {
+      EXPECT_GT(CGAL::cross_product(t[1] - t[0], t[2] - t[0]).z(), 0) << where << ": a triangle turned over";
+      for (const Point3& p : t) {
+        const double off = std::hypot(p.x() - x, p.y() - y);
+        if (off > 2) {
+          EXPECT_EQ(p.z(), 0) << where << ": the film moved far from the dent";
+        }
+        if (off < 0.5) lowest_near = std::min(lowest_near, p.z());
+      }
+    }
+    EXPECT_LT(lowest_near, -0.05) << where << ": the film does not pass under the dent";
   }
 }
 
