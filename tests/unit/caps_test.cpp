@@ -295,33 +295,40 @@ TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurthe
   }
 }
 
-// A box from -10 to 10 whose top is pressed in to a point just below z = 0: a narrow dent, such as
-// a crease of a scanned skin, reaching through the middle plane at (x, y).
-aiMesh* box_dented_to(float x, float y)
+// A box from -10 to 10 whose top is pressed in to a point `depth` below z = 0: a narrow dent, such
+// as a crease of a scanned skin, reaching through the middle plane at (x, y).
+aiMesh* box_dented_to(float x, float y, float depth)
 {
   const std::vector<aiVector3D> corners = {{-10, -10, -10}, {10, -10, -10}, {10, 10, -10},
                                            {-10, 10, -10},  {-10, -10, 10}, {10, -10, 10},
-                                           {10, 10, 10},    {-10, 10, 10},  {x, y, -0.05f}};
+                                           {10, 10, 10},    {-10, 10, 10},  {x, y, -depth}};
   const FaceList faces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 8}, {5, 6, 8}, {6, 7, 8}, {7, 4, 8}, {0, 1, 5},
                           {0, 5, 4}, {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}};
   return make_mesh(corners, faces);
 }
 
+// A square from -3 to 3 at z = 0, its points `step` apart, anticlockwise seen from above.
+std::vector<Point3> square_round_middle(double step)
+{
+  const int steps = static_cast<int>(std::round(6 / step));
+  std::vector<Point3> square;
+  for (int k = 0; k < steps; ++k) square.emplace_back(-3 + k * step, -3, 0);
+  for (int k = 0; k < steps; ++k) square.emplace_back(3, -3 + k * step, 0);
+  for (int k = 0; k < steps; ++k) square.emplace_back(3 - k * step, 3, 0);
+  for (int k = 0; k < steps; ++k) square.emplace_back(-3, 3 - k * step, 0);
+  return square;
+}
+
 TEST(Caps, AFilmThroughANarrowDentOfTheSurfaceIsMovedOffIt)
 {
-  // A square round the middle of the box at z = 0, points a quarter apart, anticlockwise from
-  // above: fine enough that the dent meets only a few of the film's triangles.
-  std::vector<Point3> square;
-  for (int k = 0; k < 24; ++k) square.emplace_back(-3 + k / 4.0, -3, 0);
-  for (int k = 0; k < 24; ++k) square.emplace_back(3, -3 + k / 4.0, 0);
-  for (int k = 0; k < 24; ++k) square.emplace_back(3 - k / 4.0, 3, 0);
-  for (int k = 0; k < 24; ++k) square.emplace_back(-3, 3 - k / 4.0, 0);
+  // Points a quarter apart: fine enough that the dent meets only a few of the film's triangles.
+  const std::vector<Point3> square = square_round_middle(0.25);
   const struct {
     const char* where;
     float x, y;
   } dents[] = {{"in the middle", 0.4f, 0.3f}, {"near the border", 2.5f, -1.2f}};
   for (const auto& [where, x, y] : dents) {
-    auto block = scene_of(box_dented_to(x, y));
+    auto block = scene_of(box_dented_to(x, y, 0.05f));
     const ::Cut::Inside inside(Util::surface_of(block->mMeshes[0]));
     const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(square, inside);
     ASSERT_TRUE(cover.has_value()) << where;
@@ -341,6 +348,11 @@ TEST(Caps, AFilmThroughANarrowDentOfTheSurfaceIsMovedOffIt)
     }
     EXPECT_LT(lowest_near, -0.05) << where << ": the film does not pass under the dent";
   }
+  // A deeper dent through a coarser film passes through several in a hundred of its triangles: no
+  // wrinkle, and moved off it the film would be creased. It has no cover.
+  auto deep = scene_of(box_dented_to(0.4f, 0.3f, 0.3f));
+  const ::Cut::Inside inside(Util::surface_of(deep->mMeshes[0]));
+  EXPECT_FALSE(::Cut::cover_through_plane(square_round_middle(1), inside).has_value());
 }
 
 TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
