@@ -286,6 +286,8 @@ TEST(Caps, ABorderWhoseShadowStillFoldsSmoothedOnceIsCoveredWithItSmoothedFurthe
   aiReleaseImport(figure);
   std::vector<Point3> border;
   for (const auto& p : HEAD_TOP_BORDER) border.emplace_back(p[0], p[1], p[2]);
+  // Smoothed once, the shadow lays the film out with an edge between the two sides of a narrow
+  // tooth, lying along the surface.
   EXPECT_FALSE(::Cut::cover_through_plane(border, inside, 1).has_value());
   const std::optional<::Cut::Cap> cover = ::Cut::cover_through_plane(border, inside, ::Cut::FURTHER_SMOOTHING);
   ASSERT_TRUE(cover.has_value());
@@ -386,7 +388,9 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
   // cover, a loop was closed alone, and the pieces overlapped. At level 12, the sample's, a film
   // refined to bend kept two faces crossing that the film as made draws apart. At level 13 the top
   // of the head is a shallow piece whose border runs in teeth up and down the dome: smoothed once,
-  // its shadow still folds, and both it and the head below it stayed open.
+  // its shadow still folds, and both it and the head below it stayed open; the film over that
+  // shadow, where it crossed the surface at a few triangles moved off it, touched the surface along
+  // an edge over a tooth, and the piece crossed itself.
   for (int level : {0, 6, 12, 13, 18, 20}) {
     const CutScene result = cut(figure, level);
     const std::string what = "the figure at level " + std::to_string(level);
