@@ -6,8 +6,10 @@
 // inside; else beneath the chain. Each chain is closed by one face between the chain and its seam,
 // shared by the two pieces along it; a piece whose seams do not cancel out is closed further in by
 // a fan from the network's inner point. The faces and cores of a network are then drawn together as
-// one film. A loop that cannot be closed so is closed on its own; two left open that bound one face
-// with a hole in it, by a ring between them; what is still open, through its plane once more.
+// one film; where its faces then cross, it is made again from other points inside, and the film
+// that crosses least is taken. A loop that cannot be closed so is closed on its own; two left open
+// that bound one face with a hole in it, by a ring between them; what is still open, through its
+// plane once more.
 
 #include "cut/caps.h"
 
@@ -32,6 +34,8 @@ const std::size_t MAX_SEAM_STEPS = 64;
 // Rounds of smoothing a seam beneath a chain: enough to take out the jumps between neighbouring
 // points, while the seam still follows the chain.
 const int SEAM_SMOOTHING_ROUNDS = 100;
+// Caps from another inner point are taken only where they fold at most this much more.
+const double MOST_FURTHER_FOLDING = 1.05;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
 // of the piece along it, in the loop's order.
@@ -61,26 +65,114 @@ class Network {
     _hub = inside.near(weighted_centre(polygons));
   }
 
-  // Per loop, its cap: by chains and seams, or each loop alone. A cover through a plane closes what
-  // nothing else does, but it knows nothing of the faces around it: where the network's caps with
-  // such covers cross one another more than those made without them, the latter are taken, unless
-  // they close more loops alone, whose caps their neighbours do not share.
+  // Per loop, its cap, from the network's inner point; where the caps drawn from it cross one
+  // another, from other points inside too, taking the caps that cross least once drawn without
+  // closing more loops alone. Which point lets the faces settle apart shows only once they are
+  // drawn: the faces around the cores move the cores too.
   std::vector<Cap> close() const
   {
-    _through_planes = true;
-    _planes_taken = false;
-    std::size_t alone;
-    std::vector<Cap> caps = closed_loops(alone);
-    if (!_planes_taken) return caps;
-    const std::size_t crossing = crossing_caps(caps);
-    if (crossing == 0) return caps;
-    _through_planes = false;
-    std::size_t alone_without;
-    std::vector<Cap> without = closed_loops(alone_without);
-    return alone_without <= alone && crossing_caps(without) < crossing ? without : caps;
+    std::size_t alone, crossing;
+    std::vector<Cap> best = closed_from_hub(alone, crossing);
+    const double fold = folding(best);
+    std::vector<std::optional<Point3>> tried{_hub};
+    for (const auto& next_hub : further_hubs()) {
+      if (crossing == 0) break;
+      const std::optional<Point3> hub = next_hub();
+      if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
+      tried.push_back(hub);
+      _hub = hub;
+      std::size_t alone_here, crossing_here;
+      std::vector<Cap> caps = closed_from_hub(alone_here, crossing_here);
+      if (alone_here > alone || crossing_here >= crossing || folding(caps) > fold * MOST_FURTHER_FOLDING) continue;
+      best = std::move(caps);
+      alone = alone_here;
+      crossing = crossing_here;
+    }
+    return best;
   }
 
  private:
+  // How far the faces between the network's pieces fold: per pair of pieces, the triangles one
+  // holds and the other holds reversed, their area over the length of their vector area, weighted
+  // by area over the pairs. A face folded back onto itself counts far more than one merely bent.
+  double folding(const std::vector<Cap>& caps) const
+  {
+    std::map<std::array<Point3, 3>, std::size_t> held;  // per triangle, the piece that holds it
+    for (std::size_t l = 0; l < caps.size(); ++l) {
+      for (const CapTriangle& t : caps[l]) held.emplace(t, _border.piece(_loops[l].front()));
+    }
+    std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
+    for (const auto& [t, piece] : held) {
+      const auto other = held.find({t[0], t[2], t[1]});
+      if (other == held.end() || other->second <= piece) continue;
+      const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
+      auto& [area, sum] = faces.try_emplace({piece, other->second}, 0.0, Vector3(0, 0, 0)).first->second;
+      area += std::sqrt(normal.squared_length());
+      sum = sum + normal;
+    }
+    double area = 0, weighted = 0;
+    for (const auto& [pair, face] : faces) {
+      const double flat = std::sqrt(face.second.squared_length());
+      area += face.first;
+      // A face whose triangles cancel out entirely folds a millionfold, not infinitely: the caps
+      // are still weighed against others.
+      weighted += face.first * face.first / std::max(flat, face.first * 1e-6);
+    }
+    return area > 0 ? weighted / area : 1;
+  }
+
+  // Other points inside that the network's cores may share: beneath the middle of its junctions,
+  // and of the surface of its pieces.
+  std::vector<std::function<std::optional<Point3>()>> further_hubs() const
+  {
+    return {[this] { return middle_of_junctions(); }, [this] { return middle_of(pieces()); }};
+  }
+
+  // Inside near the mean of the network's junctions; none where it has none.
+  std::optional<Point3> middle_of_junctions() const
+  {
+    std::set<Vertex> junctions;
+    for (const Loop& loop : _loops) {
+      for (Halfedge h : loop) {
+        if (_border.junction(_mesh.source(h))) junctions.insert(_mesh.source(h));
+      }
+    }
+    if (junctions.empty()) return std::nullopt;
+    Vector3 sum(0, 0, 0);
+    for (Vertex v : junctions) sum = sum + (_mesh.point(v) - CGAL::ORIGIN);
+    return _inside.near(CGAL::ORIGIN + sum / static_cast<double>(junctions.size()));
+  }
+
+  // The pieces whose loops the network bounds.
+  std::set<std::size_t> pieces() const
+  {
+    std::set<std::size_t> found;
+    for (const Loop& loop : _loops) found.insert(_border.piece(loop.front()));
+    return found;
+  }
+
+  // Per loop, its cap from the network's inner point: by chains and seams, or each loop alone. A
+  // cover through a plane closes what nothing else does, but it knows nothing of the faces around
+  // it: where the network's caps with such covers cross one another more than those made without
+  // them, the latter are taken, unless they close more loops alone, whose caps their neighbours do
+  // not share. `alone` counts the loops closed alone, `crossing` the caps that cross.
+  std::vector<Cap> closed_from_hub(std::size_t& alone, std::size_t& crossing) const
+  {
+    _through_planes = true;
+    _planes_taken = false;
+    std::vector<Cap> caps = closed_loops(alone);
+    crossing = crossing_caps(caps);
+    if (!_planes_taken || crossing == 0) return caps;
+    _through_planes = false;
+    std::size_t alone_without;
+    std::vector<Cap> without = closed_loops(alone_without);
+    const std::size_t crossing_without = crossing_caps(without);
+    if (alone_without > alone || crossing_without >= crossing) return caps;
+    alone = alone_without;
+    crossing = crossing_without;
+    return without;
+  }
+
   // Per loop, its cap; `alone` counts the loops closed on their own.
   std::vector<Cap> closed_loops(std::size_t& alone) const
   {
@@ -447,16 +539,16 @@ class Network {
 
   std::size_t piece_of(const Chain& chain) const { return _border.piece(_loops[chain.loop].front()); }
 
-  // Halfway through the model beneath the middle of the piece's surface: under its face nearest
+  // Halfway through the model beneath the middle of the pieces' surface: under their face nearest
   // the centre of its area.
-  std::optional<Point3> middle_of(std::size_t piece) const
+  std::optional<Point3> middle_of(const std::set<std::size_t>& pieces) const
   {
     Vector3 sum(0, 0, 0);
     double area = 0;
     std::vector<std::pair<Point3, Vector3>> faces;  // centroid and normal, its length twice the area
     for (Mesh::Face_index f : _mesh.faces()) {
       const Halfedge h = _mesh.halfedge(f);
-      if (_border.piece(h) != piece) continue;
+      if (pieces.count(_border.piece(h)) == 0) continue;
       const Point3 &a = point_from(h), &b = point_to(h), &c = point_to(_mesh.next(h));
       const Vector3 normal = CGAL::cross_product(b - a, c - a);
       faces.push_back({CGAL::centroid(a, b, c), normal});
@@ -483,7 +575,7 @@ class Network {
     // Each point is looked for only when those before it would not do.
     const std::function<std::optional<Point3>()> hubs[] = {[this] { return _hub; },
                                                            [&] { return _inside.near(weighted_centre(round)); },
-                                                           [&] { return middle_of(piece); }};
+                                                           [&] { return middle_of({piece}); }};
     for (const auto& next_hub : hubs) {
       const std::optional<Point3> hub = next_hub();
       Cap cap;
@@ -545,7 +637,7 @@ class Network {
   const Inside& _inside;
   const std::vector<Loop>& _loops;
   double _step = 0;                     // the mean length of the border's edges
-  std::optional<Point3> _hub;           // the network's inner point: the centre of its border, or one near it
+  mutable std::optional<Point3> _hub;   // the inner point the cores share: the centre of the border, or one near it
   std::set<Point3> _on_border;          // the points of its loops, where the cut faces meet the surface
   mutable bool _through_planes = true;  // whether covers through a plane may close its loops
   mutable bool _planes_taken = false;   // whether one has

@@ -369,17 +369,18 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
          return sphere(3, 1, {0, 0, 0});
        },
        {1, 4, 9}},
-      // Finer, some pieces span a quarter of the ring or more, and a point inside that sees
-      // their whole core is wanting: they stay open.
-      {"a torus", [] { return torus(40, 16); }, {0, 3}},
+      // At level 15 the network's faces drawn to the middle of its border crossed one another, and
+      // three pieces crossed themselves: drawn to a point beneath the middle of its pieces, none does.
+      {"a torus", [] { return torus(40, 16); }, {0, 3, 15}},
       {"a capsule", [] { return capsule(8, 32); }, {2, 7}},
   };
   for (const Case& c : cases) {
     auto s = scene_of(c.mesh());
     for (int level : c.levels) {
       const CutScene result = cut(s.get(), level);
-      expect_solids_filling(result.get(), s->mMeshes[0], 0.05,
-                            std::string(c.what) + " at level " + std::to_string(level));
+      const std::string what = std::string(c.what) + " at level " + std::to_string(level);
+      expect_solids_filling(result.get(), s->mMeshes[0], 0.05, what);
+      EXPECT_EQ(Util::cut_faces(result.get(), s->mMeshes[0]).crossing, 0u) << what << ": a piece crosses itself";
     }
   }
   const aiScene* figure = aiImportFile((std::string(ASSETS) + "/figure.obj").c_str(), Util::IMPORT_FLAGS);
