@@ -2,6 +2,7 @@
 // The faces a cap is made of: fans from a point inside, triangles over a loop's own points, and the
 // loop closed on its own.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -15,6 +16,13 @@ namespace Cut {
 
 typedef std::vector<CapTriangle> Cap;
 
+// The triangle turned to start at its least corner: the same for the same triangle wound alike.
+template <typename Corners>
+Corners least_first(Corners t)
+{
+  std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+  return t;
+}
 // The distance between two points.
 double length(const Point3& a, const Point3& b);
 // The points of a closed polygon weighted by the length of the edges along them: a point that

@@ -34,7 +34,9 @@ const std::size_t MAX_SEAM_STEPS = 64;
 // Rounds of smoothing a seam beneath a chain: enough to take out the jumps between neighbouring
 // points, while the seam still follows the chain.
 const int SEAM_SMOOTHING_ROUNDS = 100;
-// Caps from another inner point are taken only where they fold at most this much more.
+// Fewer crossings bought with faces bent out of their plane, as a point off to one side bends them,
+// are a poor trade: caps from another inner point are taken only where their faces fold at most
+// this much more, which lets through the slight bending that any other point brings.
 const double MOST_FURTHER_FOLDING = 1.05;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
@@ -66,14 +68,16 @@ class Network {
   }
 
   // Per loop, its cap, from the network's inner point; where the caps drawn from it cross one
-  // another, from other points inside too, taking the caps that cross least once drawn without
-  // closing more loops alone. Which point lets the faces settle apart shows only once they are
-  // drawn: the faces around the cores move the cores too.
+  // another, from other points inside too, taking the caps that cross least once drawn, where they
+  // close no more loops alone and fold little more. Which point lets the faces settle apart shows
+  // only once they are drawn: the faces around the cores move the cores too.
   std::vector<Cap> close() const
   {
     std::size_t alone, crossing;
     std::vector<Cap> best = closed_from_hub(alone, crossing);
+    if (crossing == 0) return best;
     const double fold = folding(best);
+    std::optional<Point3> taken = _hub;
     std::vector<std::optional<Point3>> tried{_hub};
     for (const auto& next_hub : further_hubs()) {
       if (crossing == 0) break;
@@ -87,7 +91,9 @@ class Network {
       best = std::move(caps);
       alone = alone_here;
       crossing = crossing_here;
+      taken = hub;
     }
+    _hub = taken;
     return best;
   }
 
@@ -99,11 +105,11 @@ class Network {
   {
     std::map<std::array<Point3, 3>, std::size_t> held;  // per triangle, the piece that holds it
     for (std::size_t l = 0; l < caps.size(); ++l) {
-      for (const CapTriangle& t : caps[l]) held.emplace(t, _border.piece(_loops[l].front()));
+      for (const CapTriangle& t : caps[l]) held.emplace(least_first(t), _border.piece(_loops[l].front()));
     }
     std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
     for (const auto& [t, piece] : held) {
-      const auto other = held.find({t[0], t[2], t[1]});
+      const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
       if (other == held.end() || other->second <= piece) continue;
       const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
       auto& [area, sum] = faces.try_emplace({piece, other->second}, 0.0, Vector3(0, 0, 0)).first->second;
@@ -112,6 +118,7 @@ class Network {
     }
     double area = 0, weighted = 0;
     for (const auto& [pair, face] : faces) {
+      if (!(face.first > 0)) continue;
       const double flat = std::sqrt(face.second.squared_length());
       area += face.first;
       // A face whose triangles cancel out entirely folds a millionfold, not infinitely: the caps
@@ -121,8 +128,8 @@ class Network {
     return area > 0 ? weighted / area : 1;
   }
 
-  // Other points inside that the network's cores may share: beneath the middle of its junctions,
-  // and of the surface of its pieces.
+  // Other points inside that the network's cores may share: near the middle of its junctions, and
+  // beneath the middle of its pieces' surface.
   std::vector<std::function<std::optional<Point3>()>> further_hubs() const
   {
     return {[this] { return middle_of_junctions(); }, [this] { return middle_of(pieces()); }};
@@ -540,7 +547,7 @@ class Network {
   std::size_t piece_of(const Chain& chain) const { return _border.piece(_loops[chain.loop].front()); }
 
   // Halfway through the model beneath the middle of the pieces' surface: under their face nearest
-  // the centre of its area.
+  // the centre of their area.
   std::optional<Point3> middle_of(const std::set<std::size_t>& pieces) const
   {
     Vector3 sum(0, 0, 0);

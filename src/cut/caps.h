@@ -16,10 +16,11 @@ namespace Cut {
 // of the piece. A loop with an edge of the surface's own border stays open. The loops that the cut's
 // borders join into one network share one point inside, to which every piece along them is closed:
 // two neighbours then share their cut face, and together they fill the model. Where the faces drawn
-// to that point cross one another, points beneath the middle of the network's junctions and of its
-// pieces are tried too, and the faces that cross least taken. A loop whose network
-// would reach out of the solid from that point gets a point of its own, or a cap over its own
-// points, or, where neither stays inside, no cap. Two loops left open that bound one face with a
+// to that point cross one another, points near the middle of the network's junctions and beneath
+// that of its pieces are tried too, and the faces that cross least taken, where they close no more
+// loops alone and fold little more. A loop whose network would reach out of the solid from that
+// point gets a point of its own, or a cap over its own points, or, where neither stays inside, no
+// cap. Two loops left open that bound one face with a
 // hole in it are closed together by a ring. A loop still open, and the same loop seen from the piece
 // across it, are covered through its plane with its shadow smoothed further, where that crosses
 // none of the caps of the pieces that meet the loop.

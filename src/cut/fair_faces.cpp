@@ -135,14 +135,6 @@ struct Edges {
   std::vector<bool> twin;
 };
 
-// The triangle turned to start at its least corner: the same for the same triangle wound alike.
-template <typename Corners>
-Corners least_first(Corners t)
-{
-  std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
-  return t;
-}
-
 Edges edges_of(const Film& film)
 {
   Edges edges;

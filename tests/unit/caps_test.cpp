@@ -404,6 +404,30 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
   aiReleaseImport(figure);
 }
 
+// The corners of every mesh of the cut, in order.
+std::vector<aiVector3D> corners_of(const aiScene* cut)
+{
+  std::vector<aiVector3D> corners;
+  for (unsigned int m = 0; m < cut->mNumMeshes; ++m) {
+    const aiMesh* mesh = cut->mMeshes[m];
+    corners.insert(corners.end(), mesh->mVertices, mesh->mVertices + mesh->mNumVertices);
+  }
+  return corners;
+}
+
+// Where a network's faces are made from several inner points and the best kept, the choice must not
+// hang on anything but the shape: the same cut made again, after others have come and gone, gives
+// the same caps, corner for corner.
+TEST(Caps, TheSameCutMadeAgainHasTheSameCaps)
+{
+  auto s = scene_of(torus(40, 16));
+  const std::vector<aiVector3D> first = corners_of(cut(s.get(), 15).get());
+  cut(s.get(), 14);
+  const std::vector<aiVector3D> again = corners_of(cut(s.get(), 15).get());
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == again) << first.size() << " corners, then " << again.size();
+}
+
 // Above 50,000 faces the pieces are found on a simplified copy, which need not lie where the real
 // surface does: the cut faces are still made and checked against the real surface and lie inside
 // it. Where the pieces are half rings, they close into solids that cross
