@@ -23,6 +23,7 @@ Corners least_first(Corners t)
   std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
   return t;
 }
+
 // The distance between two points.
 double length(const Point3& a, const Point3& b);
 // The points of a closed polygon weighted by the length of the edges along them: a point that

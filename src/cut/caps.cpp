@@ -644,7 +644,8 @@ class Network {
   const Inside& _inside;
   const std::vector<Loop>& _loops;
   double _step = 0;                     // the mean length of the border's edges
-  mutable std::optional<Point3> _hub;   // the inner point the cores share: the centre of the border, or one near it
+  mutable std::optional<Point3> _hub;   // the inner point the cores share: near the border's centre, or one
+                                        // tried in its place where the faces drawn to that one crossed
   std::set<Point3> _on_border;          // the points of its loops, where the cut faces meet the surface
   mutable bool _through_planes = true;  // whether covers through a plane may close its loops
   mutable bool _planes_taken = false;   // whether one has

@@ -370,7 +370,7 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
        },
        {1, 4, 9}},
       // At level 15 the network's faces drawn to the middle of its border crossed one another, and
-      // three pieces crossed themselves: drawn to a point beneath the middle of its pieces, none does.
+      // three pieces crossed themselves: made again from another point inside, none does.
       {"a torus", [] { return torus(40, 16); }, {0, 3, 15}},
       {"a capsule", [] { return capsule(8, 32); }, {2, 7}},
   };
