@@ -27,11 +27,18 @@ const int SMOOTHING_ROUNDS = 200;
 // to this many times over: enough for a spoke across a limb.
 const double LONGEST_EDGE = 2;
 const int REFINING_PASSES = 3;
+// Where splitting all those would make the film finer than it may be, only the longest are split:
+// those longer than the border's edges by up to this many times.
+const double LONGEST_SPLIT_EDGE = 16;
 // A film is split no finer than this: the checks that it stays inside and crosses nothing grow
 // with its triangles, and on a large model they would cost more than the rest of the cut.
 const std::size_t MOST_REFINED_TRIANGLES = 8192;
 // Faces drawn together are weighed anew from their shape this many times over those rounds.
 const int TIGHTENING_PASSES = 10;
+// Steps of drawing a film tight per pass, and how small its points' pull, against the first, is
+// taken as settled.
+const int SETTLING_STEPS = 20;
+const double SETTLED = 1e-4;
 // Rounds of drawing a film, the first with no face held, the others with those that went wrong
 // held: each costs drawing it and at least one full check.
 const int HOLDING_ROUNDS = 3;
@@ -215,12 +222,83 @@ void smooth(Film& film, const Edges& edges, const std::vector<double>& weight, i
   }
 }
 
+double dot(const std::vector<Vector3>& a, const std::vector<Vector3>& b)
+{
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+// The moving points drawn, by conjugate gradients from where they are, towards where each is the
+// weighted middle of its neighbours: where rounds of moving each in turn settle too, but in far
+// fewer steps, so that the middle of a wide film settles as well as its rim. At most `steps`.
+void settle(Film& film, const Edges& edges, const std::vector<double>& weight, int steps)
+{
+  const std::size_t n = edges.around.size();
+  std::vector<std::size_t> unknown(film.points.size(), n);  // per point, its place among those moved
+  std::vector<double> diagonal(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const auto& [q, e] : edges.around[i].second) diagonal[i] += std::max(weight[e], 0.0);
+    if (diagonal[i] > 0) unknown[edges.around[i].first] = i;
+  }
+  // Each moved point's pull by its neighbours that are moved too, and by those that stay.
+  const auto pulled = [&](const std::vector<Vector3>& x) {
+    std::vector<Vector3> y(n, Vector3(0, 0, 0));
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(diagonal[i] > 0)) continue;
+      y[i] = x[i] * diagonal[i];
+      for (const auto& [q, e] : edges.around[i].second) {
+        if (weight[e] > 0 && unknown[q] < n) y[i] = y[i] - x[unknown[q]] * weight[e];
+      }
+    }
+    return y;
+  };
+  std::vector<Vector3> x(n, Vector3(0, 0, 0)), held(n, Vector3(0, 0, 0));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(diagonal[i] > 0)) continue;
+    x[i] = film.points[edges.around[i].first] - CGAL::ORIGIN;
+    for (const auto& [q, e] : edges.around[i].second) {
+      if (weight[e] > 0 && unknown[q] == n) held[i] = held[i] + (film.points[q] - CGAL::ORIGIN) * weight[e];
+    }
+  }
+  std::vector<Vector3> r = pulled(x);
+  for (std::size_t i = 0; i < n; ++i) r[i] = held[i] - r[i];
+  std::vector<Vector3> d = r;
+  double rr = dot(r, r);
+  const double enough = rr * SETTLED * SETTLED;
+  for (int step = 0; step < steps && rr > enough && rr > 0; ++step) {
+    const std::vector<Vector3> ad = pulled(d);
+    const double along = dot(d, ad);
+    if (!(along > 0)) break;
+    const double alpha = rr / along;
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = x[i] + d[i] * alpha;
+      r[i] = r[i] - ad[i] * alpha;
+    }
+    const double next = dot(r, r);
+    for (std::size_t i = 0; i < n; ++i) d[i] = r[i] + d[i] * (next / rr);
+    rr = next;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (diagonal[i] > 0) film.points[edges.around[i].first] = CGAL::ORIGIN + x[i];
+  }
+}
+
+// How a film is drawn tight: settled, or by rounds of moving each point in turn, which leave it
+// short of settled, its middle less drawn than its rim. A film drawn the whole way often bulges
+// out of the solid where one drawn so far stays in.
+enum class Drawing { settled, in_rounds };
+
 // The film drawn tight as a soap film, its weights taken anew from its shape after each pass.
-void tighten(Film& film)
+void tighten(Film& film, Drawing drawing)
 {
   const Edges edges = edges_of(film);
   for (int pass = 0; pass < TIGHTENING_PASSES; ++pass) {
-    smooth(film, edges, cotangents(film, edges), SMOOTHING_ROUNDS / TIGHTENING_PASSES);
+    if (drawing == Drawing::settled) {
+      settle(film, edges, cotangents(film, edges), SETTLING_STEPS);
+    } else {
+      smooth(film, edges, cotangents(film, edges), SMOOTHING_ROUNDS / TIGHTENING_PASSES);
+    }
   }
 }
 
@@ -489,11 +567,30 @@ std::size_t pairs_of(const std::optional<Way>& way)
   return way ? way->first : std::numeric_limits<std::size_t>::max();
 }
 
+double area_of(const std::vector<Cap>& faces)
+{
+  double area = 0;
+  for (const Cap& face : faces) {
+    for (const CapTriangle& t : face) area += std::sqrt(CGAL::cross_product(t[1] - t[0], t[2] - t[0]).squared_length());
+  }
+  return area / 2;
+}
+
 // A film drawn tight, back in its faces, and whether nothing in it is wrong.
 struct Drawn {
   std::vector<Cap> faces;
   bool clean;
+  std::size_t crossing;  // pairs of faces that cross
 };
+
+// Whether one drawn film is better than another: clean, else with fewer pairs of faces crossing,
+// else tighter.
+bool better(const Drawn& one, const Drawn& other)
+{
+  if (one.clean != other.clean) return one.clean;
+  if (one.crossing != other.crossing) return one.crossing < other.crossing;
+  return area_of(one.faces) < area_of(other.faces);
+}
 
 // The film drawn tight: the whole way, or less far, where no face then crosses a face or the
 // surface, folds over itself or leaves the solid. Faces made one by one may do so already where
@@ -507,9 +604,11 @@ struct Drawn {
 // faces are held, the way taken is the one where the fewest pairs cross, if fewer than as the film
 // was, whether anew or not, but never one where a face leaves the solid anew. On a tie the first
 // round's way with no new faults wins, then a later round's. A way with no faults is taken before
-// any other, however much less far it goes. None where no way is clean, none keeps only old
-// faults, and none crosses less without leaving the solid anew.
-std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& inside)
+// any other, however much less far it goes; where it stops short of the whole way, the faces that
+// went wrong the whole way are held and the rest drawn again, and of the ways with no faults the
+// one with the least area is taken. None where no way is clean, none keeps only old faults, and
+// none crosses less without leaving the solid anew.
+std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, const Inside& inside)
 {
   const std::vector<Point3> before = film.points;
   const std::vector<bool> moving = film.moving;
@@ -519,6 +618,8 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
   std::optional<Way> fewest;
   // The first round's way with no new faults, where it keeps old crossings.
   std::optional<Way> first_fair;
+  // Of the ways with nothing wrong, the tightest: the one with the least area, as a soap film.
+  std::optional<std::pair<double, std::vector<Cap>>> tightest;
   std::vector<bool> held(faces, false);
   for (int round = 0; round < HOLDING_ROUNDS; ++round) {
     if (std::all_of(held.begin(), held.end(), [](bool h) { return h; })) break;
@@ -527,7 +628,7 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
     for (std::size_t t = 0; t < film.triangles.size(); ++t) {
       if (held[film.face[t]]) for (std::size_t p : film.triangles[t]) film.moving[p] = false;
     }
-    tighten(film);
+    tighten(film, drawing);
     const std::vector<Point3> after = film.points;
     std::optional<Way> fair;  // the farthest way with no new faults
     bool whole = false;       // and whether it goes the whole way
@@ -538,7 +639,12 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
       if (share < 1 && round > 0) break;
       std::vector<Cap> moved = drawn(film, before, after, share, faces);
       const Faults faults = faults_of(moved, inside);
-      if (faults.none()) return Drawn{std::move(moved), true};
+      if (faults.none()) {
+        if (share == 1 && round == 0) return Drawn{std::move(moved), true, 0};
+        const double area = area_of(moved);
+        if (!tightest || area < tightest->first) tightest.emplace(area, std::move(moved));
+        break;
+      }
       if (!was) was = faults_of(drawn(film, before, after, 0, faces), inside);
       const std::vector<bool> wrong = faults.new_since(*was);
       const std::size_t crossing = faults.crossing.size();
@@ -550,17 +656,26 @@ std::optional<Drawn> tightened(Film& film, std::size_t faces, const Inside& insi
       if (!faults.leaving_since(*was) && crossing < std::min(pairs_of(fewest), was->crossing.size()))
         fewest.emplace(crossing, std::move(moved));
     }
+    if (tightest) {
+      // A clean way short of the whole may be less tight than the whole way with the faces that
+      // went wrong on it held as they were.
+      const std::size_t before_holding = std::count(held.begin(), held.end(), true);
+      for (std::size_t f = 0; f < first_wrong.size(); ++f) held[f] = held[f] || first_wrong[f];
+      if (static_cast<std::size_t>(std::count(held.begin(), held.end(), true)) == before_holding) break;
+      continue;
+    }
     if (fair && round == 0 && fair->first > 0 && !whole) {
       first_fair = std::move(fair);
     } else if (fair && (round == 0 || (fair->first <= pairs_of(fewest) && fair->first < pairs_of(first_fair)))) {
-      return Drawn{std::move(fair->second), false};
+      return Drawn{std::move(fair->second), false, fair->first};
     } else if (fair) {
       break;
     }
     for (std::size_t f = 0; f < faces; ++f) held[f] = held[f] || first_wrong[f];
   }
-  if (fewest && fewest->first < pairs_of(first_fair)) return Drawn{std::move(fewest->second), false};
-  if (first_fair) return Drawn{std::move(first_fair->second), false};
+  if (tightest) return Drawn{std::move(tightest->second), true, 0};
+  if (fewest && fewest->first < pairs_of(first_fair)) return Drawn{std::move(fewest->second), false, fewest->first};
+  if (first_fair) return Drawn{std::move(first_fair->second), false, first_fair->first};
   return std::nullopt;
 }
 
@@ -630,18 +745,26 @@ void fair_together(const std::vector<Cap*>& faces, const std::function<bool(cons
   Film refined = film;
   const double step = held_step(film);
   for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
-    Film finer = refined;
-    refine(finer, LONGEST_EDGE * step);
-    if (finer.triangles.size() > MOST_REFINED_TRIANGLES) break;
-    refined = std::move(finer);
+    std::optional<Film> finer;
+    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= 1.5) {
+      Film split = refined;
+      refine(split, longest);
+      if (split.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(split);
+    }
+    if (!finer || finer->triangles.size() == refined.triangles.size()) break;
+    refined = std::move(*finer);
   }
-  // The refined film bends more freely, but where it is drawn with faults left, the film as made
-  // may be drawn with none, and is then taken instead.
+  // The refined film bends more freely, and a film settled is drawn tighter than one drawn in
+  // rounds; but where one is drawn with faults left, another may be drawn with none, or fewer.
+  std::vector<const Film*> films{&film};
+  if (refined.points.size() > film.points.size()) films.insert(films.begin(), &refined);
   std::optional<Drawn> taken;
-  if (refined.points.size() > film.points.size()) taken = tightened(refined, faces.size(), inside);
-  if (!taken || !taken->clean) {
-    std::optional<Drawn> plain = tightened(film, faces.size(), inside);
-    if (plain && (plain->clean || !taken)) taken = std::move(plain);
+  for (const Film* each : films) {
+    for (Drawing drawing : {Drawing::settled, Drawing::in_rounds}) {
+      if (taken && taken->clean) break;
+      std::optional<Drawn> drawn = tightened(*each, drawing, faces.size(), inside);
+      if (drawn && (!taken || better(*drawn, *taken))) taken = std::move(drawn);
+    }
   }
   if (!taken) return;
   for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(taken->faces[f]);

@@ -29,12 +29,17 @@ void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside
 // but the `held` ones (those on the surface, and those of faces that must stay as they are), on the
 // seams where faces meet and at the cores' hubs too, towards the weighted middle of its neighbours
 // on all the faces around it, so that seams settle where their faces pull them. Long edges are
-// first split, so that fans to a far point can bend. Less far where the whole way would cross the
-// surface or a face, leave the solid, or fold a face over itself. Faces that already cross one
-// another may go on doing so, but cross nothing new; where a face cannot be drawn without, or goes
-// wrong only at the end of a way that the others need to go farther along to part their old
-// crossings, it stays as it is and the others are drawn, unless a way that crosses anew crosses
-// less in all. No face leaves the solid that did not.
+// first split, so that fans to a far point can bend: the longest only, where splitting all would
+// make the film too fine. Less far where the whole way would cross the surface or a face, leave
+// the solid, or fold a face over itself; and where a way stops short, the faces that went wrong
+// the whole way may be held instead, the others drawn the whole way, where the film then has less
+// area. Faces that already cross one another may go on doing so, but cross nothing new; where a
+// face cannot be drawn without, or goes wrong only at the end of a way that the others need to go
+// farther along to part their old crossings, it stays as it is and the others are drawn, unless a
+// way that crosses anew crosses less in all. No face leaves the solid that did not. The film is
+// drawn settled, refined and as made, and in rounds that stop short of settled, which often stays
+// inside where the settled film bulges out: the first with nothing wrong is taken, else the one
+// whose faces cross in the fewest pairs, else the one with the least area.
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held,
                    const Inside& inside);
 

@@ -267,7 +267,10 @@ std::set<std::pair<std::size_t, std::size_t>> crossing_pairs(const std::vector<C
 
 // A film whose other faces already go wrong, as faces made one by one may where many meet, or
 // would as they are drawn: the saddle among them is still drawn tight, no two faces cross that did
-// not before, and faces that cannot be drawn without stay as they were.
+// not before, and faces that cannot be drawn without stay as they were. But where the film can be
+// drawn crossing fewer pairs than that, it is: the cone that crosses a face, drawn as it was made
+// (with no points along its spokes), flattens onto its hub past the spike and parts from the face,
+// though the saddle, made so too, then has no point to bend at.
 TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
 {
   const Mesh box = cube(3, 0);
@@ -277,26 +280,28 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
     for (Point3& p : t) p = p + Vector3(2.5, 0, 0);
   }
   const Cut::Cap spike{{Point3(0, 0, 0.9), Point3(0.05, 0, 1.5), Point3(0, 0, 2)}};
-  // Each with the points of it that move (the rest stay), and whether it must stay as it is.
-  const std::vector<std::tuple<std::string, std::vector<Cut::Cap>, Point3, bool>> others{
+  // Each with the points of it that move (the rest stay), and whether it must stay as it is or,
+  // where `parts` is set, whether the film is drawn crossing fewer pairs.
+  enum { stays = 1, parts = 2 };
+  const std::vector<std::tuple<std::string, std::vector<Cut::Cap>, Point3, int>> others{
       {"two triangles crossing",
        {{{Point3(2, -0.5, -0.5), Point3(2, 0.5, -0.5), Point3(2, 0, 0.5)}},
         {{Point3(1.6, 0, 0), Point3(2.4, 0, -0.2), Point3(2.4, 0, 0.2)}}},
        Point3(9, 9, 9),
-       true},
-      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0), false},
+       stays},
+      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0), 0},
       // The cone's hub, drawn down onto its rim, runs into the spike that stands inside it.
       {"a cone drawn into a spike",
        {cone(1.2, 2.2), spike},
        Point3(0, 0, 2.2),
-       true},
+       stays},
       // The same, but the cone and the spike each cross a small face already.
       {"a cone crossing a face drawn into a spike crossing another",
        {cone(1.2, 2.2), spike, {{Point3(0.4, 0.05, 1.65), Point3(0.6, 0.05, 1.65), Point3(0.5, 0.05, 1.8)}},
         {{Point3(0.01, -0.1, 1), Point3(0.01, 0.1, 1), Point3(0.01, 0, 1.15)}}},
        Point3(0, 0, 2.2),
-       true}};
-  for (const auto& [what, companions, moving, stays] : others) {
+       parts}};
+  for (const auto& [what, companions, moving, expected] : others) {
     std::set<Point3> corners;
     for (const Cut::Cap& face : companions) {
       for (const Cut::CapTriangle& t : face) corners.insert(t.begin(), t.end());
@@ -310,14 +315,18 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
     for (Cut::Cap& face : faces) each.push_back(&face);
     Cut::fair_together(each, held, inside);
     const Cut::Cap& saddle = faces.front();
-    EXPECT_LT(area(saddle), 0.985 * area(saddle_fan())) << what << ": the saddle was not drawn";
+    if (expected == parts) {
+      EXPECT_LT(crossing_pairs(faces).size(), crossing_before.size()) << what << ": no crossing parted";
+    } else {
+      EXPECT_LT(area(saddle), 0.985 * area(saddle_fan())) << what << ": the saddle was not drawn";
+    }
     for (const Cut::CapTriangle& t : saddle) {
       EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) << what;
     }
     for (const auto& [a, b] : crossing_pairs(faces)) {
       EXPECT_EQ(crossing_before.count({a, b}), 1u) << what << ": faces " << a << " and " << b << " cross anew";
     }
-    for (std::size_t f = 1; stays && f < faces.size(); ++f) {
+    for (std::size_t f = 1; expected == stays && f < faces.size(); ++f) {
       EXPECT_NEAR(area(faces[f]), area(companions[f - 1]), 1e-12) << what << ": face " << f << " was drawn";
     }
   }
@@ -373,6 +382,38 @@ TEST(FairFaces, AFaceThatWouldLeaveTheSolidIsHeldWhileTheOthersPartTheirCrossing
   for (const Cut::CapTriangle& t : faces[2]) {
     EXPECT_TRUE(inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])))) << "the lower cone left the solid";
   }
+}
+
+// A small cone beside the saddle, over a circle of radius 0.03 at height 1.2 about (2, 0), its hub
+// 0.06 above, and a sliver standing in it whose tip the cone, drawn flat, passes only in the last
+// fifth of the way. Drawn three quarters of the way, nothing is wrong; drawn the whole way with the
+// small cone held as it was made, nothing is either, and the film, the saddle drawn tight and the
+// small cone a little less flat, has less area: that way is taken.
+TEST(FairFaces, AFilmCleanOnlyShortOfTheWholeWayIsDrawnTheWholeWayWithTheFaceThatWentWrongHeld)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  const auto rim = [](int k) {
+    const double t = 2 * M_PI * (k % BORDER_POINTS) / BORDER_POINTS;
+    return Point3(2 + 0.03 * std::cos(t), 0.03 * std::sin(t), 1.2);
+  };
+  const Point3 hub(2, 0, 1.26);
+  Cut::Cap small_cone;
+  for (int k = 0; k < BORDER_POINTS; ++k) small_cone.push_back({rim(k), rim(k + 1), hub});
+  // Between two of the cone's spokes, which its triangles, shrunk, would miss.
+  const Cut::Cap sliver{{Point3(2.006, 0.0009, 1.17), Point3(2.012, 0.0009, 1.17), Point3(2.006, 0.0009, 1.209)}};
+  std::vector<Cut::Cap> faces{saddle_fan(), small_cone, sliver};
+  ASSERT_TRUE(crossing_pairs(faces).empty());
+  const auto held = [&hub](const Point3& p) { return p != hub && p != Point3(0, 0, 0); };
+  std::vector<Cut::Cap*> each;
+  for (Cut::Cap& face : faces) each.push_back(&face);
+  Cut::fair_together(each, held, inside);
+  EXPECT_TRUE(crossing_pairs(faces).empty());
+  EXPECT_NEAR(area(faces[1]), area(small_cone), 1e-12) << "the small cone was drawn";
+  Cut::Cap alone = saddle_fan();
+  std::vector<Cut::Cap*> just{&alone};
+  Cut::fair_together(just, on_saddle_rim, inside);
+  EXPECT_LT(area(faces[0]), area(alone) * 1.001) << "the saddle was drawn short of the whole way";
 }
 
 // A triangle split into four at its edges' middles, as a film is refined, one face per part: the
