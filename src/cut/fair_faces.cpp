@@ -21,19 +21,22 @@ namespace Cut {
 namespace {
 
 // Rounds of moving every inner point to the weighted middle of its neighbours: enough for a face
-// of a few hundred points to settle.
+// of a few hundred points to settle, though a film of thousands stops short.
 const int SMOOTHING_ROUNDS = 200;
 // Before faces are drawn together, edges longer than this many times the border's are split, up
 // to this many times over: enough for a spoke across a limb.
 const double LONGEST_EDGE = 2;
 const int REFINING_PASSES = 3;
 // Where splitting all those would make the film finer than it may be, only the longest are split:
-// those longer than the border's edges by up to this many times.
+// the length past which edges are split grows by this much at a time, while it stays below the
+// border's edges by the most.
+const double LONGER_EDGE = 1.5;
 const double LONGEST_SPLIT_EDGE = 16;
 // A film is split no finer than this: the checks that it stays inside and crosses nothing grow
 // with its triangles, and on a large model they would cost more than the rest of the cut.
 const std::size_t MOST_REFINED_TRIANGLES = 8192;
-// Faces drawn together are weighed anew from their shape this many times over those rounds.
+// Faces drawn together are weighed anew from their shape this many times, over those rounds or
+// while they settle.
 const int TIGHTENING_PASSES = 10;
 // Steps of drawing a film tight per pass, and how small its points' pull, against the first, is
 // taken as settled.
@@ -241,7 +244,8 @@ void settle(Film& film, const Edges& edges, const std::vector<double>& weight, i
     for (const auto& [q, e] : edges.around[i].second) diagonal[i] += std::max(weight[e], 0.0);
     if (diagonal[i] > 0) unknown[edges.around[i].first] = i;
   }
-  // Each moved point's pull by its neighbours that are moved too, and by those that stay.
+  // Each moved point's pull on itself less that of its neighbours that are moved too; the pull of
+  // those that stay is `held`.
   const auto pulled = [&](const std::vector<Vector3>& x) {
     std::vector<Vector3> y(n, Vector3(0, 0, 0));
     for (std::size_t i = 0; i < n; ++i) {
@@ -266,7 +270,7 @@ void settle(Film& film, const Edges& edges, const std::vector<double>& weight, i
   std::vector<Vector3> d = r;
   double rr = dot(r, r);
   const double enough = rr * SETTLED * SETTLED;
-  for (int step = 0; step < steps && rr > enough && rr > 0; ++step) {
+  for (int step = 0; step < steps && rr > enough; ++step) {
     const std::vector<Vector3> ad = pulled(d);
     const double along = dot(d, ad);
     if (!(along > 0)) break;
@@ -546,7 +550,8 @@ Faults faults_of(const std::vector<Cap>& faces, const Inside& inside)
   std::vector<std::size_t> owner;
   gather(each, triangles, owner);
   Faults faults{crossing_pairs(triangles, owner, faces.size()), std::vector<bool>(faces.size())};
-  for (std::size_t f = 0; f < faces.size(); ++f) faults.leaving[f] = !faces[f].empty() && !stays_inside(faces[f], inside);
+  for (std::size_t f = 0; f < faces.size(); ++f)
+    faults.leaving[f] = !faces[f].empty() && !stays_inside(faces[f], inside);
   return faults;
 }
 
@@ -582,6 +587,17 @@ struct Drawn {
   bool clean;
   std::size_t crossing;  // pairs of faces that cross
 };
+
+// The faces that went wrong held too; whether any was not held yet.
+bool hold(std::vector<bool>& held, const std::vector<bool>& wrong)
+{
+  bool more = false;
+  for (std::size_t f = 0; f < wrong.size(); ++f) {
+    more = more || (wrong[f] && !held[f]);
+    held[f] = held[f] || wrong[f];
+  }
+  return more;
+}
 
 // Whether one drawn film is better than another: clean, else with fewer pairs of faces crossing,
 // else tighter.
@@ -626,7 +642,8 @@ std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, co
     film.points = before;
     film.moving = moving;
     for (std::size_t t = 0; t < film.triangles.size(); ++t) {
-      if (held[film.face[t]]) for (std::size_t p : film.triangles[t]) film.moving[p] = false;
+      if (held[film.face[t]])
+        for (std::size_t p : film.triangles[t]) film.moving[p] = false;
     }
     tighten(film, drawing);
     const std::vector<Point3> after = film.points;
@@ -659,9 +676,7 @@ std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, co
     if (tightest) {
       // A clean way short of the whole may be less tight than the whole way with the faces that
       // went wrong on it held as they were.
-      const std::size_t before_holding = std::count(held.begin(), held.end(), true);
-      for (std::size_t f = 0; f < first_wrong.size(); ++f) held[f] = held[f] || first_wrong[f];
-      if (static_cast<std::size_t>(std::count(held.begin(), held.end(), true)) == before_holding) break;
+      if (!hold(held, first_wrong)) break;
       continue;
     }
     if (fair && round == 0 && fair->first > 0 && !whole) {
@@ -671,7 +686,7 @@ std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, co
     } else if (fair) {
       break;
     }
-    for (std::size_t f = 0; f < faces; ++f) held[f] = held[f] || first_wrong[f];
+    hold(held, first_wrong);
   }
   if (tightest) return Drawn{std::move(tightest->second), true, 0};
   if (fewest && fewest->first < pairs_of(first_fair)) return Drawn{std::move(fewest->second), false, fewest->first};
@@ -746,24 +761,25 @@ void fair_together(const std::vector<Cap*>& faces, const std::function<bool(cons
   const double step = held_step(film);
   for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
     std::optional<Film> finer;
-    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= 1.5) {
-      Film split = refined;
-      refine(split, longest);
-      if (split.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(split);
+    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= LONGER_EDGE) {
+      Film tried = refined;
+      refine(tried, longest);
+      if (tried.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(tried);
     }
     if (!finer || finer->triangles.size() == refined.triangles.size()) break;
     refined = std::move(*finer);
   }
   // The refined film bends more freely, and a film settled is drawn tighter than one drawn in
   // rounds; but where one is drawn with faults left, another may be drawn with none, or fewer.
+  // Each try costs its checks: a film clean at once is tried once, one that is not up to four times.
   std::vector<const Film*> films{&film};
   if (refined.points.size() > film.points.size()) films.insert(films.begin(), &refined);
   std::optional<Drawn> taken;
   for (const Film* each : films) {
     for (Drawing drawing : {Drawing::settled, Drawing::in_rounds}) {
       if (taken && taken->clean) break;
-      std::optional<Drawn> drawn = tightened(*each, drawing, faces.size(), inside);
-      if (drawn && (!taken || better(*drawn, *taken))) taken = std::move(drawn);
+      std::optional<Drawn> way = tightened(*each, drawing, faces.size(), inside);
+      if (way && (!taken || better(*way, *taken))) taken = std::move(way);
     }
   }
   if (!taken) return;

@@ -402,7 +402,8 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
     const Util::CutFaces faces = Util::cut_faces(result.get(), figure->mMeshes[0]);
     EXPECT_EQ(faces.single, 0u) << what << ": a face held by one piece";
     // At level 18 pieces of the legs still cross themselves: one while films were drawn in rounds,
-    // three now that the film that crosses least is taken, settled or not.
+    // three now that the film whose faces cross in the fewest pairs is taken, settled or not. That
+    // loss is taken for what the same choice gains on other models.
     EXPECT_LE(faces.crossing, level == 18 ? 3u : 0u) << what << ": a piece crosses itself";
   }
   aiReleaseImport(figure);

@@ -280,24 +280,24 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
     for (Point3& p : t) p = p + Vector3(2.5, 0, 0);
   }
   const Cut::Cap spike{{Point3(0, 0, 0.9), Point3(0.05, 0, 1.5), Point3(0, 0, 2)}};
-  // Each with the points of it that move (the rest stay), and whether it must stay as it is or,
-  // where `parts` is set, whether the film is drawn crossing fewer pairs.
-  enum { stays = 1, parts = 2 };
+  // Each with the points of it that move (the rest stay), and whether it may be drawn, must stay as
+  // it is, or parts a crossing: the film is then drawn crossing the spike and the face it crossed
+  // alone.
+  enum { may_draw, stays, parts };
   const std::vector<std::tuple<std::string, std::vector<Cut::Cap>, Point3, int>> others{
       {"two triangles crossing",
        {{{Point3(2, -0.5, -0.5), Point3(2, 0.5, -0.5), Point3(2, 0, 0.5)}},
         {{Point3(1.6, 0, 0), Point3(2.4, 0, -0.2), Point3(2.4, 0, 0.2)}}},
        Point3(9, 9, 9),
        stays},
-      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0), 0},
+      {"a face reaching out of the solid", {reaching_out}, Point3(2.5, 0, 0), may_draw},
       // The cone's hub, drawn down onto its rim, runs into the spike that stands inside it.
-      {"a cone drawn into a spike",
-       {cone(1.2, 2.2), spike},
-       Point3(0, 0, 2.2),
-       stays},
+      {"a cone drawn into a spike", {cone(1.2, 2.2), spike}, Point3(0, 0, 2.2), stays},
       // The same, but the cone and the spike each cross a small face already.
       {"a cone crossing a face drawn into a spike crossing another",
-       {cone(1.2, 2.2), spike, {{Point3(0.4, 0.05, 1.65), Point3(0.6, 0.05, 1.65), Point3(0.5, 0.05, 1.8)}},
+       {cone(1.2, 2.2),
+        spike,
+        {{Point3(0.4, 0.05, 1.65), Point3(0.6, 0.05, 1.65), Point3(0.5, 0.05, 1.8)}},
         {{Point3(0.01, -0.1, 1), Point3(0.01, 0.1, 1), Point3(0.01, 0, 1.15)}}},
        Point3(0, 0, 2.2),
        parts}};
@@ -316,7 +316,8 @@ TEST(FairFaces, AFaceIsDrawnTightThoughOthersOfItsFilmGoWrong)
     Cut::fair_together(each, held, inside);
     const Cut::Cap& saddle = faces.front();
     if (expected == parts) {
-      EXPECT_LT(crossing_pairs(faces).size(), crossing_before.size()) << what << ": no crossing parted";
+      EXPECT_EQ(crossing_pairs(faces), (std::set<std::pair<std::size_t, std::size_t>>{{2, 4}})) << what;
+      EXPECT_LE(area(saddle), area(saddle_fan()) + 1e-9) << what << ": the saddle was drawn looser";
     } else {
       EXPECT_LT(area(saddle), 0.985 * area(saddle_fan())) << what << ": the saddle was not drawn";
     }
@@ -387,8 +388,9 @@ TEST(FairFaces, AFaceThatWouldLeaveTheSolidIsHeldWhileTheOthersPartTheirCrossing
 // A small cone beside the saddle, over a circle of radius 0.03 at height 1.2 about (2, 0), its hub
 // 0.06 above, and a sliver standing in it whose tip the cone, drawn flat, passes only in the last
 // fifth of the way. Drawn three quarters of the way, nothing is wrong; drawn the whole way with the
-// small cone held as it was made, nothing is either, and the film, the saddle drawn tight and the
-// small cone a little less flat, has less area: that way is taken.
+// small cone held as it was made, nothing is either, and the film, the saddle drawn tight though
+// the small cone is not drawn at all, has less area: that way is taken. (The saddle is drawn at
+// least as tight as alone, where its border's step is longer and it is split less finely.)
 TEST(FairFaces, AFilmCleanOnlyShortOfTheWholeWayIsDrawnTheWholeWayWithTheFaceThatWentWrongHeld)
 {
   const Mesh box = cube(3, 0);
