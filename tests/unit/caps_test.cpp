@@ -372,8 +372,8 @@ TEST(Caps, EveryPieceOfAClosedShapeIsClosedAndWoundOutwards)
       // At level 15 the network's faces drawn to the middle of its border crossed one another, and
       // three pieces crossed themselves: made again from another point inside, none does.
       {"a torus", [] { return torus(40, 16); }, {0, 3, 15}},
-      // At level 18 a piece crossed itself where the film, drawn in rounds, stopped short of
-      // settling; settled, none does.
+      // At level 18 a piece crossed itself while films were only drawn in rounds, which stop short
+      // of settling; with the films settled and the best of the ways taken, none does.
       {"a capsule", [] { return capsule(8, 32); }, {2, 7, 18}},
   };
   for (const Case& c : cases) {
