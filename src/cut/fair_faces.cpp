@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <map>
 #include <optional>
@@ -15,6 +17,8 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/box_intersection_d.h>
 #include <CGAL/intersections.h>
+
+#include "util/cores.h"
 
 namespace Cut {
 
@@ -35,6 +39,10 @@ const double LONGEST_SPLIT_EDGE = 16;
 // A film is split no finer than this: the checks that it stays inside and crosses nothing grow
 // with its triangles, and on a large model they would cost more than the rest of the cut.
 const std::size_t MOST_REFINED_TRIANGLES = 8192;
+// A film larger than this is drawn one way only and taken only where nothing in it is wrong: the
+// film over a whole network of a model of a quarter million faces can be three times as large, and
+// each of its checks then costs a twentieth of the cut.
+const std::size_t MOST_TRIANGLES_DRAWN_EVERY_WAY = 2 * MOST_REFINED_TRIANGLES;
 // Faces drawn together are weighed anew from their shape this many times, over those rounds or
 // while they settle.
 const int TIGHTENING_PASSES = 10;
@@ -542,17 +550,48 @@ struct Faults {
   }
 };
 
-Faults faults_of(const std::vector<Cap>& faces, const Inside& inside)
+// The faces' triangles, shrunk as `gather` makes them, and per triangle its face.
+std::pair<Triangles, std::vector<std::size_t>> gathered(const std::vector<Cap>& faces)
 {
   std::vector<const Cap*> each;
   for (const Cap& face : faces) each.push_back(&face);
-  Triangles triangles;
-  std::vector<std::size_t> owner;
-  gather(each, triangles, owner);
-  Faults faults{crossing_pairs(triangles, owner, faces.size()), std::vector<bool>(faces.size())};
-  for (std::size_t f = 0; f < faces.size(); ++f)
-    faults.leaving[f] = !faces[f].empty() && !stays_inside(faces[f], inside);
-  return faults;
+  std::pair<Triangles, std::vector<std::size_t>> gathered;
+  gather(each, gathered.first, gathered.second);
+  return gathered;
+}
+
+Pairs crossing_pairs(const std::vector<Cap>& faces)
+{
+  const auto [triangles, owner] = gathered(faces);
+  return crossing_pairs(triangles, owner, faces.size());
+}
+
+// A large film's checks are what drawing it costs most: the crossings are looked for on a core of
+// their own meanwhile the faces are followed along the surface.
+Faults faults_of(const std::vector<Cap>& faces, const Inside& inside)
+{
+  std::future<Pairs> crossing = std::async(std::launch::async, [&faces] { return crossing_pairs(faces); });
+  std::vector<bool> leaving(faces.size());
+  for (std::size_t f = 0; f < faces.size(); ++f) leaving[f] = !faces[f].empty() && !stays_inside(faces[f], inside);
+  return Faults{crossing.get(), std::move(leaving)};
+}
+
+// Whether no face crosses another or leaves the solid: both looks, each on a core of its own, stop
+// at the first fault either finds.
+bool clean(const std::vector<Cap>& faces, const Inside& inside)
+{
+  std::atomic<bool> wrong{false};
+  std::future<void> crossing = std::async(std::launch::async, [&faces, &wrong] {
+    const auto [triangles, owner] = gathered(faces);
+    each_crossing(
+        triangles, owner, faces.size(), [&wrong](const auto&) { return wrong.load(); },
+        [&wrong](const auto&) { wrong = true; });
+  });
+  for (std::size_t f = 0; f < faces.size() && !wrong; ++f) {
+    if (!faces[f].empty() && !stays_inside(faces[f], inside)) wrong = true;
+  }
+  crossing.get();
+  return !wrong;
 }
 
 // The film's points the `share` of the way from `before` to `after`, as faces.
@@ -694,6 +733,51 @@ std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, co
   return std::nullopt;
 }
 
+// A film too large to be drawn every way: settled, the whole way, half or a quarter of it, and only a
+// way with nothing wrong is taken.
+std::optional<Drawn> drawn_clean(Film film, std::size_t faces, const Inside& inside)
+{
+  const std::vector<Point3> before = film.points;
+  tighten(film, Drawing::settled);
+  const std::vector<Point3> after = film.points;
+  for (double share : {1.0, 0.5, 0.25}) {
+    std::vector<Cap> moved = drawn(film, before, after, share, faces);
+    if (clean(moved, inside)) return Drawn{std::move(moved), true, 0};
+  }
+  return std::nullopt;
+}
+
+// The film drawn every way that may do better: settled and in rounds, refined where it can be and
+// as made. A film clean at once is tried once, one that is not up to four times.
+std::optional<Drawn> drawn_best(const Film& film, std::size_t faces, const Inside& inside)
+{
+  Film refined = film;
+  const double step = held_step(film);
+  for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
+    std::optional<Film> finer;
+    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= LONGER_EDGE) {
+      Film tried = refined;
+      refine(tried, longest);
+      if (tried.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(tried);
+    }
+    if (!finer || finer->triangles.size() == refined.triangles.size()) break;
+    refined = std::move(*finer);
+  }
+  // The refined film bends more freely, and a film settled is drawn tighter than one drawn in
+  // rounds; but where one is drawn with faults left, another may be drawn with none, or fewer.
+  std::vector<const Film*> films{&film};
+  if (refined.points.size() > film.points.size()) films.insert(films.begin(), &refined);
+  std::optional<Drawn> taken;
+  for (const Film* each : films) {
+    for (Drawing drawing : {Drawing::settled, Drawing::in_rounds}) {
+      if (taken && taken->clean) break;
+      std::optional<Drawn> way = tightened(*each, drawing, faces, inside);
+      if (way && (!taken || better(*way, *taken))) taken = std::move(way);
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 std::size_t crossing_count(const std::vector<const Cap*>& faces)
@@ -712,12 +796,13 @@ bool cross_each_other(const std::vector<const Cap*>& faces)
 
 void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside)
 {
-  std::vector<Cap> smooth;
+  // Each face is faired on its own, so they are shared out over the cores.
+  std::vector<Cap> smooth(faces.size());
+  Util::on_all_cores(faces.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t f = begin; f < end; ++f) smooth[f] = faired(*faces[f], inside);
+  });
   std::vector<bool> kept;
-  for (const Cap* face : faces) {
-    smooth.push_back(faired(*face, inside));
-    kept.push_back(smooth.back() != *face);
-  }
+  for (std::size_t f = 0; f < faces.size(); ++f) kept.push_back(smooth[f] != *faces[f]);
   // Faired faces found crossing others go back to what they were, and the rest are looked at
   // again, until none is: each look leaves fewer faired.
   for (bool dropped = true; dropped;) {
@@ -756,32 +841,10 @@ Cap faired(const Cap& face, const Inside& inside)
 
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held, const Inside& inside)
 {
-  Film film = welded(faces, held);
-  Film refined = film;
-  const double step = held_step(film);
-  for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
-    std::optional<Film> finer;
-    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= LONGER_EDGE) {
-      Film tried = refined;
-      refine(tried, longest);
-      if (tried.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(tried);
-    }
-    if (!finer || finer->triangles.size() == refined.triangles.size()) break;
-    refined = std::move(*finer);
-  }
-  // The refined film bends more freely, and a film settled is drawn tighter than one drawn in
-  // rounds; but where one is drawn with faults left, another may be drawn with none, or fewer.
-  // Each try costs its checks: a film clean at once is tried once, one that is not up to four times.
-  std::vector<const Film*> films{&film};
-  if (refined.points.size() > film.points.size()) films.insert(films.begin(), &refined);
-  std::optional<Drawn> taken;
-  for (const Film* each : films) {
-    for (Drawing drawing : {Drawing::settled, Drawing::in_rounds}) {
-      if (taken && taken->clean) break;
-      std::optional<Drawn> way = tightened(*each, drawing, faces.size(), inside);
-      if (way && (!taken || better(*way, *taken))) taken = std::move(way);
-    }
-  }
+  const Film film = welded(faces, held);
+  std::optional<Drawn> taken = film.triangles.size() > MOST_TRIANGLES_DRAWN_EVERY_WAY
+                                   ? drawn_clean(film, faces.size(), inside)
+                                   : drawn_best(film, faces.size(), inside);
   if (!taken) return;
   for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(taken->faces[f]);
 }

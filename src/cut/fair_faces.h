@@ -39,7 +39,9 @@ void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside
 // way that crosses anew crosses less in all. No face leaves the solid that did not. The film is
 // drawn settled, refined and as made, and in rounds that stop short of settled, which often stays
 // inside where the settled film bulges out: the first with nothing wrong is taken, else the one
-// whose faces cross in the fewest pairs, else the one with the least area.
+// whose faces cross in the fewest pairs, else the one with the least area. A film too large to be
+// drawn every way at a bearable cost is drawn settled and as made only, and taken only where
+// nothing in it is wrong.
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held,
                    const Inside& inside);
 

@@ -37,9 +37,14 @@ bool Inside::holds(const Point3& p) const
 {
   const Vector3 margin(_on_surface, _on_surface, _on_surface);
   if (_grid.empty() || _grid.meets(Kernel::Iso_cuboid_3(p - margin, p + margin))) return false;
-  int odd = 0;
-  for (const Vector3& direction : RAYS) odd += _grid.met_by(Kernel::Ray_3(p, direction)).size() % 2;
-  return 2 * odd > static_cast<int>(std::size(RAYS));
+  // Rays are cast only until most of them agree: on a closed surface, the first three.
+  const std::size_t most = std::size(RAYS) / 2 + 1;
+  std::size_t odd = 0, even = 0;
+  for (const Vector3& direction : RAYS) {
+    ++(_grid.met_by(Kernel::Ray_3(p, direction)).size() % 2 == 1 ? odd : even);
+    if (odd == most || even == most) break;
+  }
+  return odd == most;
 }
 
 std::optional<Point3> Inside::near(const Point3& p) const

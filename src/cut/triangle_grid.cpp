@@ -49,22 +49,23 @@ double diagonal(const CGAL::Bbox_3& box)
                    CGAL::square(box.zmax() - box.zmin()));
 }
 
-TriangleGrid::TriangleGrid(const Mesh& surface)
+TriangleGrid::TriangleGrid(const Mesh& surface) : _points(surface.points().begin(), surface.points().end())
 {
   for (Mesh::Face_index f : surface.faces()) {
     const Mesh::Halfedge_index h = surface.halfedge(f);
-    const Kernel::Triangle_3 t(surface.point(surface.source(h)), surface.point(surface.target(h)),
-                               surface.point(surface.target(surface.next(h))));
-    if (t.is_degenerate()) continue;
-    _triangles.push_back(t);
-    _box += t.bbox();
+    const std::array<std::uint32_t, 3> corners{static_cast<std::uint32_t>(surface.source(h)),
+                                               static_cast<std::uint32_t>(surface.target(h)),
+                                               static_cast<std::uint32_t>(surface.target(surface.next(h)))};
+    if (CGAL::collinear(_points[corners[0]], _points[corners[1]], _points[corners[2]])) continue;
+    _corners.push_back(corners);
+    _box += _points[corners[0]].bbox() + _points[corners[1]].bbox() + _points[corners[2]].bbox();
   }
   if (empty()) return;
   _box = widened(_box, WIDENED * diagonal(_box));
   double sides[3], longest = 0;
   for (int a = 0; a < 3; ++a) longest = std::max(longest, _box.max(a) - _box.min(a));
   for (int a = 0; a < 3; ++a) sides[a] = std::max(_box.max(a) - _box.min(a), THINNEST_SIDE * longest);
-  const double cells = CELLS_PER_TRIANGLE * static_cast<double>(_triangles.size());
+  const double cells = CELLS_PER_TRIANGLE * static_cast<double>(_corners.size());
   const double side = std::cbrt(sides[0] * sides[1] * sides[2] / cells);
   for (int a = 0; a < 3; ++a) _cells[a] = static_cast<std::size_t>(std::clamp(std::ceil(sides[a] / side), 1.0, MOST_CELLS_ALONG));
   sort_into_cells();
@@ -88,8 +89,8 @@ std::pair<TriangleGrid::Cell, TriangleGrid::Cell> TriangleGrid::cells_of(const C
 template <class Each>
 void TriangleGrid::each_cell_of_each_triangle(Each each) const
 {
-  for (std::size_t t = 0; t < _triangles.size(); ++t) {
-    const auto [low, high] = cells_of(_triangles[t]);
+  for (std::size_t t = 0; t < _corners.size(); ++t) {
+    const auto [low, high] = cells_of(triangle(t));
     for (std::size_t z = low[2]; z <= high[2]; ++z)
       for (std::size_t y = low[1]; y <= high[1]; ++y)
         for (std::size_t x = low[0]; x <= high[0]; ++x) each(t, index({x, y, z}));
@@ -104,8 +105,8 @@ std::pair<TriangleGrid::Cell, TriangleGrid::Cell> TriangleGrid::cells_of(const K
 bool TriangleGrid::entries_within(std::size_t most) const
 {
   std::size_t entries = 0;
-  for (const Kernel::Triangle_3& t : _triangles) {
-    const auto [low, high] = cells_of(t);
+  for (std::size_t t = 0; t < _corners.size(); ++t) {
+    const auto [low, high] = cells_of(triangle(t));
     entries += (high[0] - low[0] + 1) * (high[1] - low[1] + 1) * (high[2] - low[2] + 1);
     if (entries > most) return false;
   }
@@ -121,7 +122,7 @@ void TriangleGrid::sort_into_cells()
       if (!(_size[a] > 0)) _size[a] = 1;
     }
     const bool coarsest = _cells[0] == 1 && _cells[1] == 1 && _cells[2] == 1;
-    if (coarsest || entries_within(MOST_ENTRIES_PER_TRIANGLE * _triangles.size())) break;
+    if (coarsest || entries_within(MOST_ENTRIES_PER_TRIANGLE * _corners.size())) break;
     for (std::size_t& n : _cells) n = (n + 1) / 2;
   }
   _first.assign(_cells[0] * _cells[1] * _cells[2] + 1, 0);
@@ -187,7 +188,8 @@ bool TriangleGrid::meets(const Kernel::Segment_3& segment, double lying) const
   if (empty() || segment.is_degenerate()) return false;
   return along(segment.source(), segment.to_vector(), 0, 1, [&](std::size_t cell) {
     return in_cell(cell, [&](std::uint32_t t) {
-      return CGAL::do_intersect(segment, _triangles[t]) && !in_plane(segment, _triangles[t], lying);
+      const Kernel::Triangle_3 met = triangle(t);
+      return CGAL::do_intersect(segment, met) && !in_plane(segment, met, lying);
     });
   });
 }
@@ -200,7 +202,7 @@ bool TriangleGrid::meets_in_box(const Query& query) const
   for (std::size_t z = low[2]; z <= high[2]; ++z)
     for (std::size_t y = low[1]; y <= high[1]; ++y)
       for (std::size_t x = low[0]; x <= high[0]; ++x) {
-        if (in_cell(index({x, y, z}), [&](std::uint32_t t) { return CGAL::do_intersect(query, _triangles[t]); }))
+        if (in_cell(index({x, y, z}), [&](std::uint32_t t) { return CGAL::do_intersect(query, triangle(t)); }))
           return true;
       }
   return false;
@@ -222,7 +224,7 @@ std::vector<std::size_t> TriangleGrid::met_by(const Kernel::Ray_3& ray) const
   if (empty() || ray.is_degenerate()) return met;
   along(ray.source(), ray.to_vector(), 0, std::numeric_limits<double>::infinity(), [&](std::size_t cell) {
     return in_cell(cell, [&](std::uint32_t t) {
-      if (CGAL::do_intersect(ray, _triangles[t])) met.push_back(t);
+      if (CGAL::do_intersect(ray, triangle(t))) met.push_back(t);
       return false;
     });
   });

@@ -20,11 +20,15 @@ class TriangleGrid {
  public:
   explicit TriangleGrid(const Mesh& surface);
 
-  bool empty() const { return _triangles.empty(); }
+  bool empty() const { return _corners.empty(); }
   // The box round every triangle.
   const CGAL::Bbox_3& bbox() const { return _box; }
   // The triangles are numbered as the surface's faces with area are, in order.
-  const Kernel::Triangle_3& triangle(std::size_t t) const { return _triangles[t]; }
+  Kernel::Triangle_3 triangle(std::size_t t) const
+  {
+    const std::array<std::uint32_t, 3>& c = _corners[t];
+    return {_points[c[0]], _points[c[1]], _points[c[2]]};
+  }
 
   // Whether a triangle meets the segment, other than by the segment lying in its plane: both ends
   // within `lying` of the plane. One without length meets none.
@@ -63,7 +67,10 @@ class TriangleGrid {
   template <class Visit>
   bool in_cell(std::size_t cell, Visit visit) const;
 
-  std::vector<Kernel::Triangle_3> _triangles;
+  // The surface's points, and per triangle its corners among them: a third of the memory of
+  // the triangles themselves, which on a surface of a million faces is slow to fill.
+  std::vector<Point3> _points;
+  std::vector<std::array<std::uint32_t, 3>> _corners;
   CGAL::Bbox_3 _box;
   Cell _cells{1, 1, 1};                  // along x, y and z
   std::array<double, 3> _size{1, 1, 1};  // a cell's

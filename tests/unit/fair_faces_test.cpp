@@ -231,6 +231,69 @@ TEST(FairFaces, FacesDrawnTogetherGoOnlyAsFarAsTheSolidHoldsThem)
   EXPECT_FALSE(Cut::cross_each_other(drawn));
 }
 
+// A square grid over [-1, 1] x [-1, 1] at height 0, raised into a pyramid whose tip stands at
+// height 1/2: 16928 triangles, more than a film is drawn every way.
+Cut::Cap pyramid()
+{
+  const int cells = 92;
+  const auto at = [](int i, int j) {
+    const double x = 2.0 * i / cells - 1, y = 2.0 * j / cells - 1;
+    return Point3(x, y, 0.5 * (1 - std::max(std::abs(x), std::abs(y))));
+  };
+  Cut::Cap face;
+  for (int i = 0; i < cells; ++i) {
+    for (int j = 0; j < cells; ++j) {
+      face.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+      face.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    }
+  }
+  return face;
+}
+
+bool on_square_rim(const Point3& p)
+{
+  return std::max(std::abs(p.x()), std::abs(p.y())) > 1 - 1e-9;
+}
+
+// The highest point of the face.
+double top(const Cut::Cap& face)
+{
+  double top = -1;
+  for (const Cut::CapTriangle& t : face) {
+    for (const Point3& p : t) top = std::max(top, p.z());
+  }
+  return top;
+}
+
+// A film too large to be drawn every way is still drawn: flat where nothing is in the way; where a
+// hollow lies across the middle of the flat disk, only part of the way, and crossing nothing.
+TEST(FairFaces, AFilmTooLargeToBeDrawnEveryWayIsDrawnAsFarAsTheSolidHoldsIt)
+{
+  const Cut::Cap made = pyramid();
+  ASSERT_GT(made.size(), 16384u);
+  Mesh hollow = cube(3, 0);
+  hollow.join(cube(0.1, 0));
+  for (const bool with_hollow : {false, true}) {
+    SCOPED_TRACE(with_hollow ? "a hollow in the middle" : "a solid block");
+    const Cut::Inside inside(with_hollow ? hollow : cube(3, 0));
+    Cut::Cap film = made;
+    std::vector<Cut::Cap*> each{&film};
+    Cut::fair_together(each, on_square_rim, inside);
+    ASSERT_EQ(film.size(), made.size());
+    if (with_hollow) {
+      EXPECT_GT(top(film), 0.1) << "drawn through the hollow";
+      EXPECT_LT(top(film), 0.49) << "not drawn at all";
+    } else {
+      EXPECT_LT(top(film), 0.1) << "not drawn flat";
+    }
+    const auto through = std::count_if(film.begin(), film.end(), [&inside](const Cut::CapTriangle& t) {
+      return !inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
+    });
+    EXPECT_EQ(through, 0) << "triangles cross the surface";
+    EXPECT_FALSE(Cut::cross_each_other({&film}));
+  }
+}
+
 // A cone over the unit circle at height `rim`, its hub at `hub` on the z axis.
 Cut::Cap cone(double rim, double hub)
 {
