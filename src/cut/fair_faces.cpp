@@ -555,9 +555,9 @@ std::pair<Triangles, std::vector<std::size_t>> gathered(const std::vector<Cap>& 
 {
   std::vector<const Cap*> each;
   for (const Cap& face : faces) each.push_back(&face);
-  std::pair<Triangles, std::vector<std::size_t>> gathered;
-  gather(each, gathered.first, gathered.second);
-  return gathered;
+  std::pair<Triangles, std::vector<std::size_t>> made;
+  gather(each, made.first, made.second);
+  return made;
 }
 
 Pairs crossing_pairs(const std::vector<Cap>& faces)
@@ -566,8 +566,8 @@ Pairs crossing_pairs(const std::vector<Cap>& faces)
   return crossing_pairs(triangles, owner, faces.size());
 }
 
-// A large film's checks are what drawing it costs most: the crossings are looked for on a core of
-// their own meanwhile the faces are followed along the surface.
+// A film's checks are what drawing it costs most: the crossings are looked for on a core of their
+// own while the faces are followed along the surface.
 Faults faults_of(const std::vector<Cap>& faces, const Inside& inside)
 {
   std::future<Pairs> crossing = std::async(std::launch::async, [&faces] { return crossing_pairs(faces); });
@@ -576,8 +576,9 @@ Faults faults_of(const std::vector<Cap>& faces, const Inside& inside)
   return Faults{crossing.get(), std::move(leaving)};
 }
 
-// Whether no face crosses another or leaves the solid: both looks, each on a core of its own, stop
-// at the first fault either finds.
+// Whether no face crosses another or leaves the solid, each looked at on a core of its own: once
+// either look finds a fault, the look along the surface stops at the next face and the look for
+// crossings tests no more pairs.
 bool clean(const std::vector<Cap>& faces, const Inside& inside)
 {
   std::atomic<bool> wrong{false};

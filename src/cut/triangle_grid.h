@@ -67,8 +67,8 @@ class TriangleGrid {
   template <class Visit>
   bool in_cell(std::size_t cell, Visit visit) const;
 
-  // The surface's points, and per triangle its corners among them: a third of the memory of
-  // the triangles themselves, which on a surface of a million faces is slow to fill.
+  // The surface's points, and per triangle its corners among them: on a closed surface about a
+  // third of the memory of the triangles themselves, which on a million faces is slow to fill.
   std::vector<Point3> _points;
   std::vector<std::array<std::uint32_t, 3>> _corners;
   CGAL::Bbox_3 _box;

@@ -265,32 +265,57 @@ double top(const Cut::Cap& face)
   return top;
 }
 
-// A film too large to be drawn every way is still drawn: flat where nothing is in the way; where a
-// hollow lies across the middle of the flat disk, only part of the way, and crossing nothing.
-TEST(FairFaces, AFilmTooLargeToBeDrawnEveryWayIsDrawnAsFarAsTheSolidHoldsIt)
+// A film too large to be drawn every way is still drawn: flat where nothing is in the way; only
+// part of the way where a hollow of the solid, or a face that stays, lies across the middle of the
+// flat square. Its rim stays, and it crosses neither the surface nor that face.
+TEST(FairFaces, AFilmTooLargeToBeDrawnEveryWayIsStillDrawnButNeverThrough)
 {
   const Cut::Cap made = pyramid();
   ASSERT_GT(made.size(), 16384u);
+  // Upright through the middle, from below the flat square to above it.
+  const Cut::Cap post{{Point3(-0.1, 0, -0.1), Point3(0.1, 0, -0.1), Point3(0, 0, 0.1)}};
+  const auto held = [&post](const Point3& p) {
+    return on_square_rim(p) || std::find(post[0].begin(), post[0].end(), p) != post[0].end();
+  };
+  const Mesh block = cube(3, 0);
   Mesh hollow = cube(3, 0);
   hollow.join(cube(0.1, 0));
-  for (const bool with_hollow : {false, true}) {
-    SCOPED_TRACE(with_hollow ? "a hollow in the middle" : "a solid block");
-    const Cut::Inside inside(with_hollow ? hollow : cube(3, 0));
-    Cut::Cap film = made;
+  const struct {
+    const char* name;
+    const Mesh& solid;
+    bool with_post;
+  } cases[] = {{"nothing in the way", block, false},
+               {"a hollow in the middle", hollow, false},
+               {"a face across the middle", block, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Cut::Inside inside(c.solid);
+    Cut::Cap film = made, across = post;
     std::vector<Cut::Cap*> each{&film};
-    Cut::fair_together(each, on_square_rim, inside);
+    if (c.with_post) each.push_back(&across);
+    Cut::fair_together(each, held, inside);
     ASSERT_EQ(film.size(), made.size());
-    if (with_hollow) {
-      EXPECT_GT(top(film), 0.1) << "drawn through the hollow";
-      EXPECT_LT(top(film), 0.49) << "not drawn at all";
-    } else {
+    if (&c.solid == &block && !c.with_post) {
       EXPECT_LT(top(film), 0.1) << "not drawn flat";
+    } else {
+      EXPECT_GT(top(film), 0.1) << "drawn through";
+      EXPECT_LT(top(film), 0.49) << "not drawn at all";
+    }
+    std::set<Point3> after;
+    for (const Cut::CapTriangle& t : film) after.insert(t.begin(), t.end());
+    for (const Cut::CapTriangle& t : made) {
+      for (const Point3& p : t) {
+        if (on_square_rim(p)) {
+          ASSERT_EQ(after.count(p), 1u) << "a rim point moved";
+        }
+      }
     }
     const auto through = std::count_if(film.begin(), film.end(), [&inside](const Cut::CapTriangle& t) {
       return !inside.clear(Cut::shrunk(Kernel::Triangle_3(t[0], t[1], t[2])));
     });
     EXPECT_EQ(through, 0) << "triangles cross the surface";
-    EXPECT_FALSE(Cut::cross_each_other({&film}));
+    EXPECT_EQ(across, post);
+    EXPECT_FALSE(Cut::cross_each_other(std::vector<const Cut::Cap*>(each.begin(), each.end())));
   }
 }
 
