@@ -9,6 +9,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 
+#include "cut/fair_faces.h"
 #include "cut/plane_cover.h"
 
 namespace Cut {
@@ -223,7 +224,8 @@ Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
   const auto surface_point = [](std::size_t) { return true; };
   if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
   if (auto cap = cap_over_points(polygon, inside)) return *cap;
-  return cover_through_plane(polygon, inside).value_or(Cap());
+  if (auto cap = cover_through_plane(polygon, inside)) return *cap;
+  return film_across(polygon, inside).value_or(Cap());
 }
 
 }  // namespace Cut

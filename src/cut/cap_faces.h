@@ -58,7 +58,7 @@ std::optional<Cap> ring_between(const std::vector<Point3>& one, const std::vecto
 // The loop's points in the order a cap runs round it: against the piece's surface.
 std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop);
 // A loop closed on its own: by a fan from its own centre, or over its own points, or through its
-// plane, or not at all.
+// plane, or by a film across it, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside);
 
 }  // namespace Cut

@@ -285,7 +285,8 @@ class Network {
     const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
-    return through_plane(polygon);
+    if (auto cap = through_plane(polygon)) return cap;
+    return film_across(polygon, _inside);
   }
 
   // The face over a chain whose ends are one junction: a loop of its own.
@@ -296,7 +297,8 @@ class Network {
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
     if (auto cap = fan(polygon, _hub, _inside, surface_point, true)) return cap;
-    return through_plane(polygon);
+    if (auto cap = through_plane(polygon)) return cap;
+    return film_across(polygon, _inside);
   }
 
   Vector3 normal_at(Vertex v) const
@@ -598,7 +600,8 @@ class Network {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
     if (auto cap = cap_over_points(round, _inside)) return cap;
-    return through_plane(round);
+    if (auto cap = through_plane(round)) return cap;
+    return film_across(round, _inside);
   }
 
   // Along its seams, a piece still meets the pieces on their far side further in: its core, per

@@ -19,11 +19,11 @@ namespace Cut {
 // to that point cross one another, points near the middle of the network's junctions and beneath
 // that of its pieces are tried too, and the faces that cross least taken, where they close no more
 // loops alone and fold little more. A loop whose network would reach out of the solid from that
-// point gets a point of its own, or a cap over its own points, or, where neither stays inside, no
-// cap. Two loops left open that bound one face with a hole in it are closed together by a ring. A
-// loop still open, and the same loop seen from the piece across it, are covered through its plane
-// with its shadow smoothed further, where that crosses none of the caps of the pieces that meet the
-// loop.
+// point gets a point of its own, or a cap over its own points or through its plane, or a film drawn
+// across it, or, where none of these stays inside, no cap. Two loops left open that bound one face
+// with a hole in it are closed together by a ring. A loop still open, and the same loop seen from
+// the piece across it, are covered through its plane with its shadow smoothed further, where that
+// crosses none of the caps of the pieces that meet the loop.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
 

@@ -840,6 +840,18 @@ Cap faired(const Cap& face, const Inside& inside)
   return stays_inside(smooth_face, inside) ? smooth_face : face;
 }
 
+std::optional<Cap> film_across(const std::vector<Point3>& polygon, const Inside& inside)
+{
+  if (polygon.size() < 3 || polygon.size() > MOST_RIM_POINTS) return std::nullopt;
+  const Point3 centre = weighted_centre(polygon);
+  // Two rings at least, so that the middle of a short-spoked fan can move too.
+  Film film = rings(centre, polygon, std::max<std::size_t>(ring_count(centre, polygon), 2));
+  tighten(film, Drawing::settled);
+  Cap face = triangles_of(film);
+  if (!stays_inside(face, inside) || cross_each_other({&face})) return std::nullopt;
+  return face;
+}
+
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held, const Inside& inside)
 {
   const Film film = welded(faces, held);

@@ -15,6 +15,7 @@
 
 #include "cut/cap_faces.h"
 #include "cut/caps.h"
+#include "cut/fair_faces.h"
 #include "cut/cut.h"
 #include "cut/piece_scene.h"
 #include "cut/plane_cover.h"
@@ -681,3 +682,72 @@ TEST(Caps, ABorderWhoseDelaunaySpaceTrappedAnInexactWalkIsCoveredOverItsOwnPoint
 }
 
 }  // namespace
+
+// A plate bent as a saddle, z = a (x^2 - y^2), `half` thick either side of that, over the square
+// from -reach to reach, in n by n squares on each side.
+aiMesh* saddle_plate(float a, float half, float reach, unsigned int n)
+{
+  std::vector<aiVector3D> vertices;
+  for (const float side : {half, -half}) {
+    for (unsigned int i = 0; i <= n; ++i) {
+      for (unsigned int j = 0; j <= n; ++j) {
+        const float x = -reach + 2 * reach * i / n, y = -reach + 2 * reach * j / n;
+        vertices.emplace_back(x, y, a * (x * x - y * y) + side);
+      }
+    }
+  }
+  const auto at = [n](unsigned int side, unsigned int i, unsigned int j) {
+    return (side * (n + 1) + i) * (n + 1) + j;
+  };
+  FaceList faces;
+  for (unsigned int i = 0; i < n; ++i) {
+    for (unsigned int j = 0; j < n; ++j) {
+      faces.push_back({at(0, i, j), at(0, i + 1, j), at(0, i + 1, j + 1)});
+      faces.push_back({at(0, i, j), at(0, i + 1, j + 1), at(0, i, j + 1)});
+      faces.push_back({at(1, i, j), at(1, i + 1, j + 1), at(1, i + 1, j)});
+      faces.push_back({at(1, i, j), at(1, i, j + 1), at(1, i + 1, j + 1)});
+    }
+  }
+  // The rim, anticlockwise seen from above, walled from the top side down to the bottom.
+  std::vector<std::pair<unsigned int, unsigned int>> rim;
+  for (unsigned int k = 0; k < n; ++k) rim.emplace_back(k, 0);
+  for (unsigned int k = 0; k < n; ++k) rim.emplace_back(n, k);
+  for (unsigned int k = 0; k < n; ++k) rim.emplace_back(n - k, n);
+  for (unsigned int k = 0; k < n; ++k) rim.emplace_back(0, n - k);
+  for (std::size_t k = 0; k < rim.size(); ++k) {
+    const auto [i, j] = rim[k];
+    const auto [next_i, next_j] = rim[(k + 1) % rim.size()];
+    faces.push_back({at(0, i, j), at(1, i, j), at(1, next_i, next_j)});
+    faces.push_back({at(0, i, j), at(1, next_i, next_j), at(0, next_i, next_j)});
+  }
+  return make_mesh(vertices, faces);
+}
+
+// A saddle's rim: the circle of radius 2 about the middle, lifted onto z = a (x^2 - y^2).
+std::vector<Point3> saddle_rim(double a)
+{
+  std::vector<Point3> rim;
+  for (int k = 0; k < 64; ++k) {
+    const double t = 2 * M_PI * k / 64, x = 2 * std::cos(t), y = 2 * std::sin(t);
+    rim.emplace_back(x, y, a * (x * x - y * y));
+  }
+  return rim;
+}
+
+TEST(Caps, ASaddlesRimIsSpannedByAFilmThatBendsWithThePlateWhereFansAndTrianglesOverItsPointsLeaveIt)
+{
+  auto plate = scene_of(saddle_plate(0.3f, 0.1f, 2.5f, 40));
+  const ::Cut::Inside inside(Util::surface_of(plate->mMeshes[0]));
+  const std::vector<Point3> rim = saddle_rim(0.3);
+  const auto anywhere = [](std::size_t) { return false; };
+  EXPECT_FALSE(::Cut::fan(rim, inside.near(::Cut::weighted_centre(rim)), inside, anywhere, true).has_value());
+  EXPECT_FALSE(::Cut::cap_over_points(rim, inside).has_value());
+  const std::optional<::Cut::Cap> film = ::Cut::film_across(rim, inside);
+  ASSERT_TRUE(film.has_value());
+  expect_spanning(*film, rim);
+  for (const ::Cut::CapTriangle& t : *film) {
+    ASSERT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2]))) << "a triangle of the film outside the plate";
+  }
+  // A rim bent twice as steeply runs out of the plate, and so would any film across it.
+  EXPECT_FALSE(::Cut::film_across(saddle_rim(0.6), inside).has_value());
+}
