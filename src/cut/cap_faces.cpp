@@ -217,7 +217,7 @@ std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
 }
 
 // A loop closed on its own: by a fan from its own centre, or over its own points, or through its
-// plane, or not at all.
+// plane, or by a film across it, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
 {
   const std::vector<Point3> polygon = cap_polygon(mesh, loop);

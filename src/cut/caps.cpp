@@ -159,18 +159,19 @@ class Network {
   }
 
   // Per loop, its cap from the network's inner point: by chains and seams, or each loop alone. A
-  // cover through a plane closes what nothing else does, but it knows nothing of the faces around
-  // it: where the network's caps with such covers cross one another more than those made without
-  // them, the latter are taken, unless they close more loops alone, whose caps their neighbours do
-  // not share. `alone` counts the loops closed alone, `crossing` the caps that cross.
+  // cover through a plane or a film across a polygon closes what nothing else does, but it knows
+  // nothing of the faces around it: where the network's caps with such faces cross one another more
+  // than those made without them, the latter are taken, unless they close more loops alone, whose
+  // caps their neighbours do not share. `alone` counts the loops closed alone, `crossing` the caps
+  // that cross.
   std::vector<Cap> closed_from_hub(std::size_t& alone, std::size_t& crossing) const
   {
-    _through_planes = true;
-    _planes_taken = false;
+    _loose_faces = true;
+    _loose_taken = false;
     std::vector<Cap> caps = closed_loops(alone);
     crossing = crossing_caps(caps);
-    if (!_planes_taken || crossing == 0) return caps;
-    _through_planes = false;
+    if (!_loose_taken || crossing == 0) return caps;
+    _loose_faces = false;
     std::size_t alone_without;
     std::vector<Cap> without = closed_loops(alone_without);
     const std::size_t crossing_without = crossing_caps(without);
@@ -201,12 +202,13 @@ class Network {
     return crossing_count(each);
   }
 
-  // The polygon covered through its plane, where such covers are taken.
-  std::optional<Cap> through_plane(const std::vector<Point3>& polygon) const
+  // The polygon covered through its plane, or else spanned by a film, where such faces are taken.
+  std::optional<Cap> loose_face(const std::vector<Point3>& polygon) const
   {
-    if (!_through_planes) return std::nullopt;
+    if (!_loose_faces) return std::nullopt;
     std::optional<Cap> cap = cover_through_plane(polygon, _inside);
-    _planes_taken = _planes_taken || cap;
+    if (!cap) cap = film_across(polygon, _inside);
+    _loose_taken = _loose_taken || cap;
     return cap;
   }
 
@@ -285,8 +287,7 @@ class Network {
     const auto surface_point = [on_chain](std::size_t k) { return k < on_chain; };
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
-    if (auto cap = through_plane(polygon)) return cap;
-    return film_across(polygon, _inside);
+    return loose_face(polygon);
   }
 
   // The face over a chain whose ends are one junction: a loop of its own.
@@ -297,8 +298,7 @@ class Network {
     if (auto cap = fan(polygon, _inside.near(weighted_centre(polygon)), _inside, surface_point, true)) return cap;
     if (auto cap = cap_over_points(polygon, _inside)) return cap;
     if (auto cap = fan(polygon, _hub, _inside, surface_point, true)) return cap;
-    if (auto cap = through_plane(polygon)) return cap;
-    return film_across(polygon, _inside);
+    return loose_face(polygon);
   }
 
   Vector3 normal_at(Vertex v) const
@@ -575,7 +575,8 @@ class Network {
 
   // The core of a piece, closed over its seams: from the network's inner point, which its
   // neighbours' cores share; or else from one of its own (the middle of its seams, or of the piece),
-  // or over the seams' own points or through their plane, when the seams, taken in turn, run round once.
+  // or over the seams' own points, through their plane or by a film across them, when the seams,
+  // taken in turn, run round once.
   std::optional<Cap> core(std::size_t piece, const std::vector<std::vector<Point3>>& lines) const
   {
     std::vector<Point3> round;
@@ -600,8 +601,7 @@ class Network {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
     if (auto cap = cap_over_points(round, _inside)) return cap;
-    if (auto cap = through_plane(round)) return cap;
-    return film_across(round, _inside);
+    return loose_face(round);
   }
 
   // Along its seams, a piece still meets the pieces on their far side further in: its core, per
@@ -650,8 +650,8 @@ class Network {
   mutable std::optional<Point3> _hub;   // the inner point the cores share: near the border's centre, or one
                                         // tried in its place where the faces drawn to that one crossed
   std::set<Point3> _on_border;          // the points of its loops, where the cut faces meet the surface
-  mutable bool _through_planes = true;  // whether covers through a plane may close its loops
-  mutable bool _planes_taken = false;   // whether one has
+  mutable bool _loose_faces = true;   // whether covers through a plane and films may close its loops
+  mutable bool _loose_taken = false;  // whether one has
 };
 
 // The piece across every edge of the loop, when it is one and the same.

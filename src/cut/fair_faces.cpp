@@ -843,12 +843,19 @@ Cap faired(const Cap& face, const Inside& inside)
 std::optional<Cap> film_across(const std::vector<Point3>& polygon, const Inside& inside)
 {
   if (polygon.size() < 3 || polygon.size() > MOST_RIM_POINTS) return std::nullopt;
+  for (std::size_t k = 0; k < polygon.size(); ++k) {
+    if (polygon[k] == polygon[(k + 1) % polygon.size()]) return std::nullopt;
+  }
   const Point3 centre = weighted_centre(polygon);
-  // Two rings at least, so that the middle of a short-spoked fan can move too.
+  // With one ring the spokes stay straight; a ring between hub and rim lets them bend.
   Film film = rings(centre, polygon, std::max<std::size_t>(ring_count(centre, polygon), 2));
   tighten(film, Drawing::settled);
   Cap face = triangles_of(film);
-  if (!stays_inside(face, inside) || cross_each_other({&face})) return std::nullopt;
+  // Every triangle is looked at: a film that bulges out of the solid does so along its rim, which
+  // a sample of the triangles taken in the fan's order may step over.
+  const auto middle_inside = [&inside](const CapTriangle& t) { return inside.holds(CGAL::centroid(t[0], t[1], t[2])); };
+  if (!clear_of_surface(face, inside) || !std::all_of(face.begin(), face.end(), middle_inside)) return std::nullopt;
+  if (cross_each_other({&face})) return std::nullopt;
   return face;
 }
 

@@ -17,9 +17,10 @@ Cap faired(const Cap& face, const Inside& inside);
 
 // A film spanning the polygon, for a loop that nothing else closes: the fan from its centre divided
 // into rings and drawn tight as a soap film with the polygon held; none where it then crosses the
-// solid's surface, leaves the solid or folds over itself. Unlike a cover through a plane it needs
-// no shadow that does not fold, and unlike triangles over the polygon's own points it can bend
-// between them. A longer polygon than a fan is faired for gets none.
+// solid's surface, has a triangle whose middle is not inside the solid, or folds over itself, nor
+// where the polygon has a point twice in a row or more points than a fan is faired for. Unlike a
+// cover through a plane it needs no shadow that does not fold, and unlike triangles over the
+// polygon's own points it can bend between them.
 std::optional<Cap> film_across(const std::vector<Point3>& polygon, const Inside& inside);
 
 // Whether a triangle of one of the faces crosses one of another, or of its own where the face

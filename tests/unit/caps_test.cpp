@@ -681,8 +681,6 @@ TEST(Caps, ABorderWhoseDelaunaySpaceTrappedAnInexactWalkIsCoveredOverItsOwnPoint
   expect_spanning(*cap, polygon);
 }
 
-}  // namespace
-
 // A plate bent as a saddle, z = a (x^2 - y^2), `half` thick either side of that, over the square
 // from -reach to reach, in n by n squares on each side.
 aiMesh* saddle_plate(float a, float half, float reach, unsigned int n)
@@ -734,13 +732,15 @@ std::vector<Point3> saddle_rim(double a)
   return rim;
 }
 
+}  // namespace
+
 TEST(Caps, ASaddlesRimIsSpannedByAFilmThatBendsWithThePlateWhereFansAndTrianglesOverItsPointsLeaveIt)
 {
   auto plate = scene_of(saddle_plate(0.3f, 0.1f, 2.5f, 40));
   const ::Cut::Inside inside(Util::surface_of(plate->mMeshes[0]));
   const std::vector<Point3> rim = saddle_rim(0.3);
-  const auto anywhere = [](std::size_t) { return false; };
-  EXPECT_FALSE(::Cut::fan(rim, inside.near(::Cut::weighted_centre(rim)), inside, anywhere, true).has_value());
+  const auto none_on_surface = [](std::size_t) { return false; };
+  EXPECT_FALSE(::Cut::fan(rim, inside.near(::Cut::weighted_centre(rim)), inside, none_on_surface, true).has_value());
   EXPECT_FALSE(::Cut::cap_over_points(rim, inside).has_value());
   const std::optional<::Cut::Cap> film = ::Cut::film_across(rim, inside);
   ASSERT_TRUE(film.has_value());
@@ -748,6 +748,8 @@ TEST(Caps, ASaddlesRimIsSpannedByAFilmThatBendsWithThePlateWhereFansAndTriangles
   for (const ::Cut::CapTriangle& t : *film) {
     ASSERT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2]))) << "a triangle of the film outside the plate";
   }
-  // A rim bent twice as steeply runs out of the plate, and so would any film across it.
-  EXPECT_FALSE(::Cut::film_across(saddle_rim(0.6), inside).has_value());
+  // In a plate as thin bent more steeply, the rim runs inside it, but a film drawn tight across it
+  // straightens out of it.
+  auto steeper = scene_of(saddle_plate(0.4f, 0.1f, 2.5f, 40));
+  EXPECT_FALSE(::Cut::film_across(saddle_rim(0.4), ::Cut::Inside(Util::surface_of(steeper->mMeshes[0]))).has_value());
 }
