@@ -216,6 +216,12 @@ std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
   return polygon;
 }
 
+std::optional<Cap> cover_or_film(const std::vector<Point3>& polygon, const Inside& inside)
+{
+  if (auto cap = cover_through_plane(polygon, inside)) return cap;
+  return film_across(polygon, inside);
+}
+
 // A loop closed on its own: by a fan from its own centre, or over its own points, or through its
 // plane, or by a film across it, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
@@ -224,8 +230,7 @@ Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
   const auto surface_point = [](std::size_t) { return true; };
   if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
   if (auto cap = cap_over_points(polygon, inside)) return *cap;
-  if (auto cap = cover_through_plane(polygon, inside)) return *cap;
-  return film_across(polygon, inside).value_or(Cap());
+  return cover_or_film(polygon, inside).value_or(Cap());
 }
 
 }  // namespace Cut

@@ -57,6 +57,9 @@ std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Ins
 std::optional<Cap> ring_between(const std::vector<Point3>& one, const std::vector<Point3>& other, const Inside& inside);
 // The loop's points in the order a cap runs round it: against the piece's surface.
 std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop);
+// The polygon covered through its plane, or else spanned by a film: faces that close a loop when
+// nothing nearer to hand does, knowing nothing of the faces around them.
+std::optional<Cap> cover_or_film(const std::vector<Point3>& polygon, const Inside& inside);
 // A loop closed on its own: by a fan from its own centre, or over its own points, or through its
 // plane, or by a film across it, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside);

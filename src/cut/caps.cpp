@@ -206,8 +206,7 @@ class Network {
   std::optional<Cap> loose_face(const std::vector<Point3>& polygon) const
   {
     if (!_loose_faces) return std::nullopt;
-    std::optional<Cap> cap = cover_through_plane(polygon, _inside);
-    if (!cap) cap = film_across(polygon, _inside);
+    std::optional<Cap> cap = cover_or_film(polygon, _inside);
     _loose_taken = _loose_taken || cap;
     return cap;
   }
@@ -650,8 +649,8 @@ class Network {
   mutable std::optional<Point3> _hub;   // the inner point the cores share: near the border's centre, or one
                                         // tried in its place where the faces drawn to that one crossed
   std::set<Point3> _on_border;          // the points of its loops, where the cut faces meet the surface
-  mutable bool _loose_faces = true;   // whether covers through a plane and films may close its loops
-  mutable bool _loose_taken = false;  // whether one has
+  mutable bool _loose_faces = true;     // whether covers through a plane and films may close its loops
+  mutable bool _loose_taken = false;    // whether one has
 };
 
 // The piece across every edge of the loop, when it is one and the same.

@@ -15,8 +15,8 @@
 
 #include "cut/cap_faces.h"
 #include "cut/caps.h"
-#include "cut/fair_faces.h"
 #include "cut/cut.h"
+#include "cut/fair_faces.h"
 #include "cut/piece_scene.h"
 #include "cut/plane_cover.h"
 #include "cut_faces.h"
