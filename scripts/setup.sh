@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libassimp-dev libcgal-dev libboost-dev libgmp-dev libmpfr-dev libmeshoptimizer-dev
   libdevil-dev freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
-  libgtest-dev clang libclang-rt-14-dev
+  libgtest-dev clang libclang-rt-14-dev libcgal-demo
   xvfb xauth xdotool x11-utils imagemagick
   desktop-file-utils lintian man-db groff-base dpkg-dev binutils
 )

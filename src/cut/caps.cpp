@@ -3,19 +3,21 @@
 // The cut's borders form networks on the surface: runs of edges between two pieces (chains) that
 // meet at junctions, where three pieces or more meet. Inside the model, pieces that meet at two
 // junctions meet along a seam between them: straight, where it stays inside; else through a point
-// inside; else beneath the chain. Each chain is closed by one face between the chain and its seam,
-// shared by the two pieces along it; a piece whose seams do not cancel out is closed further in by
-// a fan from the network's inner point. The faces and cores of a network are then drawn together as
-// one film; where its faces then cross, it is made again from other points inside, and the film
-// that crosses least is taken. A loop that cannot be closed so is closed on its own; two left open
-// that bound one face with a hole in it, by a ring between them; what is still open, through its
-// plane once more.
+// inside; else beneath the chain; else, where loops would be closed alone without it, along the
+// shortest way inside through the points beneath the chains. Each chain is closed by one face
+// between the chain and its seam, shared by the two pieces along it; a piece whose seams do not
+// cancel out is closed further in by a fan from the network's inner point. The faces and cores of a
+// network are then drawn together as one film; where its faces then cross, it is made again from
+// other points inside, and the film that crosses least is taken. A loop that cannot be closed so is
+// closed on its own; two left open that bound one face with a hole in it, by a ring between them;
+// what is still open, through its plane once more.
 
 #include "cut/caps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -38,6 +40,8 @@ const int SEAM_SMOOTHING_ROUNDS = 100;
 // are a poor trade: caps from another inner point are taken only where their faces fold at most
 // this much more, which lets through the slight bending that any other point brings.
 const double MOST_FURTHER_FOLDING = 1.05;
+// A way inside between two junctions steps from each point to at most this many of its nearest.
+const std::size_t NEAREST_STEPS = 12;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
 // of the piece along it, in the loop's order.
@@ -70,43 +74,68 @@ class Network {
   // Per loop, its cap, from the network's inner point; where the caps drawn from it cross one
   // another, from other points inside too, taking the caps that cross least once drawn, where they
   // close no more loops alone and fold little more. Which point lets the faces settle apart shows
-  // only once they are drawn: the faces around the cores move the cores too.
+  // only once they are drawn: the faces around the cores move the cores too. Where loops are still
+  // closed alone, seams along ways inside are tried last.
   std::vector<Cap> close() const
   {
     std::size_t alone, crossing;
     std::vector<Cap> best = closed_from_hub(alone, crossing);
-    if (crossing == 0) return best;
-    const double fold = folding(best);
-    std::optional<Point3> taken = _hub;
-    std::vector<std::optional<Point3>> tried{_hub};
-    for (const auto& next_hub : further_hubs()) {
-      if (crossing == 0) break;
-      const std::optional<Point3> hub = next_hub();
-      if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
-      tried.push_back(hub);
-      _hub = hub;
-      std::size_t alone_here, crossing_here;
-      std::vector<Cap> caps = closed_from_hub(alone_here, crossing_here);
-      if (alone_here > alone || crossing_here >= crossing || folding(caps) > fold * MOST_FURTHER_FOLDING) continue;
-      best = std::move(caps);
-      alone = alone_here;
-      crossing = crossing_here;
-      taken = hub;
+    bool way_found = _way_found;
+    if (crossing > 0) {
+      const double fold = folding(best);
+      std::optional<Point3> taken = _hub;
+      std::vector<std::optional<Point3>> tried{_hub};
+      for (const auto& next_hub : further_hubs()) {
+        if (crossing == 0) break;
+        const std::optional<Point3> hub = next_hub();
+        if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
+        tried.push_back(hub);
+        _hub = hub;
+        std::size_t alone_here, crossing_here;
+        std::vector<Cap> caps = closed_from_hub(alone_here, crossing_here);
+        if (alone_here > alone || crossing_here >= crossing || folding(caps) > fold * MOST_FURTHER_FOLDING) continue;
+        best = std::move(caps);
+        alone = alone_here;
+        crossing = crossing_here;
+        taken = hub;
+        way_found = _way_found;
+      }
+      _hub = taken;
     }
-    _hub = taken;
-    return best;
+    if (alone == 0 || !way_found) return best;
+    return along_ways_inside(std::move(best), alone);
   }
 
  private:
+  // Per triangle of the caps, turned to start at its least corner, the piece that holds it.
+  typedef std::map<CapTriangle, std::size_t> Held;
+  Held held_by_piece(const std::vector<Cap>& caps) const
+  {
+    Held held;
+    for (std::size_t l = 0; l < caps.size(); ++l) {
+      for (const CapTriangle& t : caps[l]) held.emplace(least_first(t), _border.piece(_loops[l].front()));
+    }
+    return held;
+  }
+
+  // How many triangles of the caps no other piece holds the other way round: where the pieces on
+  // either side of a face are closed by faces of their own, they overlap or leave a gap.
+  std::size_t unshared(const std::vector<Cap>& caps) const
+  {
+    const Held held = held_by_piece(caps);
+    return static_cast<std::size_t>(std::count_if(held.begin(), held.end(), [&held](const auto& triangle) {
+      const auto& [t, piece] = triangle;
+      const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
+      return other == held.end() || other->second == piece;
+    }));
+  }
+
   // How far the faces between the network's pieces fold: per pair of pieces, the triangles one
   // holds and the other holds reversed, their area over the length of their vector area, weighted
   // by area over the pairs. A face folded back onto itself counts far more than one merely bent.
   double folding(const std::vector<Cap>& caps) const
   {
-    std::map<std::array<Point3, 3>, std::size_t> held;  // per triangle, the piece that holds it
-    for (std::size_t l = 0; l < caps.size(); ++l) {
-      for (const CapTriangle& t : caps[l]) held.emplace(least_first(t), _border.piece(_loops[l].front()));
-    }
+    const Held held = held_by_piece(caps);
     std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
     for (const auto& [t, piece] : held) {
       const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
@@ -158,6 +187,37 @@ class Network {
     return found;
   }
 
+  // The caps made again from the network's inner point with seams along ways inside, where no other
+  // seam between two junctions has faces: they let the network's faces bend round a step or a
+  // hollow of the model, but the cores to such a seam may leave the solid where those to a straight
+  // one would not, and the faces drawn together may fold. They are taken only where they close
+  // fewer loops alone than the `caps` made without them, `alone` of them, leave no more triangles
+  // unshared (a face that one piece takes and the piece across it, closed alone, does not), and
+  // fold little more. A piece left open shows more than cut faces that cross inside it: they may
+  // cross more. Which loops they close, and which faces they share, shows before they are drawn,
+  // which costs most.
+  std::vector<Cap> along_ways_inside(std::vector<Cap> caps, std::size_t alone) const
+  {
+    const std::size_t unshared_now = unshared(caps);
+    const auto better = [&](const std::vector<Cap>& along, std::size_t alone_along) {
+      return alone_along < alone && unshared(along) <= unshared_now;
+    };
+    _ways_inside = true;
+    _drawing = false;
+    _loose_faces = true;
+    std::size_t alone_along, crossing_along;
+    const std::vector<Cap> undrawn = closed_loops(alone_along);
+    const bool worth_drawing = better(undrawn, alone_along);
+    _drawing = true;
+    std::vector<Cap> along;
+    if (worth_drawing) along = closed_from_hub(alone_along, crossing_along);
+    _ways_inside = false;
+    if (!worth_drawing || !better(along, alone_along) || folding(along) > folding(caps) * MOST_FURTHER_FOLDING) {
+      return caps;
+    }
+    return along;
+  }
+
   // Per loop, its cap from the network's inner point: by chains and seams, or each loop alone. A
   // cover through a plane or a film across a polygon closes what nothing else does, but it knows
   // nothing of the faces around it: where the network's caps with such faces cross one another more
@@ -166,6 +226,7 @@ class Network {
   // that cross.
   std::vector<Cap> closed_from_hub(std::size_t& alone, std::size_t& crossing) const
   {
+    _way_found = false;
     _loose_faces = true;
     _loose_taken = false;
     std::vector<Cap> caps = closed_loops(alone);
@@ -189,10 +250,20 @@ class Network {
     alone = 0;
     for (std::optional<Cap>& cap : close_by_seams()) {
       alone += cap ? 0 : 1;
-      caps.push_back(cap ? std::move(*cap) : close_alone(_mesh, _loops[l], _inside));
+      caps.push_back(cap ? std::move(*cap) : closed_alone(l));
       ++l;
     }
     return caps;
+  }
+
+  // The loop closed on its own, as it was the first time: the same whatever the network's inner
+  // point and whichever faces the network tries, and closing a loop that nothing else closes tries
+  // the costliest faces.
+  const Cap& closed_alone(std::size_t l) const
+  {
+    const auto known = _alone.find(l);
+    if (known != _alone.end()) return known->second;
+    return _alone.emplace(l, close_alone(_mesh, _loops[l], _inside)).first->second;
   }
 
   static std::size_t crossing_caps(const std::vector<Cap>& caps)
@@ -244,16 +315,24 @@ class Network {
     return chains;
   }
 
-  // The straight seam between two junctions, from `a` to `b`, its points about as far apart as
-  // the border's.
+  // The line through the points, with points of its own between them about as far apart as the
+  // border's; its corners are the points themselves.
+  std::vector<Point3> in_border_steps(const std::vector<Point3>& corners) const
+  {
+    std::vector<Point3> line{corners.front()};
+    for (std::size_t c = 0; c + 1 < corners.size(); ++c) {
+      const Point3 &p = corners[c], &q = corners[c + 1];
+      const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
+      for (int k = 1; k < static_cast<int>(steps); ++k) line.push_back(p + (q - p) * (k / steps));
+      line.push_back(q);
+    }
+    return line;
+  }
+
+  // The straight seam between two junctions, from `a` to `b`.
   std::vector<Point3> straight_seam(Vertex a, Vertex b) const
   {
-    const Point3 &p = _mesh.point(a), &q = _mesh.point(b);
-    const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
-    std::vector<Point3> points{p};
-    for (int k = 1; k < static_cast<int>(steps); ++k) points.push_back(p + (q - p) * (k / steps));
-    points.push_back(q);
-    return points;
+    return in_border_steps({_mesh.point(a), _mesh.point(b)});
   }
 
   // The seam between the chain's junctions, from its first to its last.
@@ -369,6 +448,85 @@ class Network {
     return strip;
   }
 
+  // The junctions `a` and `b`, then the points halfway through the model beneath the chains' own:
+  // where the model is bent or stepped between the junctions, a way inside from one to the other
+  // runs through them.
+  std::vector<Point3> points_beneath(const std::vector<const Chain*>& chains, Vertex a, Vertex b) const
+  {
+    std::vector<Point3> points{_mesh.point(a), _mesh.point(b)};
+    for (const Chain* chain : chains) {
+      for (std::size_t k = 0; k + 1 < chain->edges.size(); ++k) {
+        const Vertex v = _mesh.target(chain->edges[k]);
+        if (const std::optional<Point3> inner = _inside.beneath(_mesh.point(v), normal_at(v))) {
+          points.push_back(*inner);
+        }
+      }
+    }
+    return points;
+  }
+
+  // Per point, its nearest others to which the segment stays inside, and how far each is.
+  std::vector<std::vector<std::pair<std::size_t, double>>> steps_inside(const std::vector<Point3>& points) const
+  {
+    std::vector<std::vector<std::pair<std::size_t, double>>> steps(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      std::vector<std::pair<double, std::size_t>> by_distance;
+      // From one junction straight to the other is the straight seam, which may run through space
+      // outside without crossing the surface.
+      for (std::size_t j = i < 2 ? 2 : 0; j < points.size(); ++j) {
+        if (j != i) by_distance.push_back({length(points[i], points[j]), j});
+      }
+      const std::size_t nearest = std::min(by_distance.size(), NEAREST_STEPS);
+      std::partial_sort(by_distance.begin(), by_distance.begin() + nearest, by_distance.end());
+      for (std::size_t n = 0; n < nearest; ++n) {
+        const auto [far, j] = by_distance[n];
+        if (_inside.clear(points[i], points[j], i < 2, j < 2)) {
+          steps[i].push_back({j, far});
+          steps[j].push_back({i, far});
+        }
+      }
+    }
+    return steps;
+  }
+
+  // The shortest way from the first point to the second over the steps; none where there is none.
+  static std::optional<std::vector<Point3>> shortest_way(
+      const std::vector<Point3>& points, const std::vector<std::vector<std::pair<std::size_t, double>>>& steps)
+  {
+    std::vector<double> distance(points.size(), std::numeric_limits<double>::infinity());
+    std::vector<std::size_t> previous(points.size(), points.size());
+    std::set<std::pair<double, std::size_t>> next{{0.0, 0}};
+    distance[0] = 0;
+    while (!next.empty()) {
+      const auto [far, i] = *next.begin();
+      next.erase(next.begin());
+      for (const auto& [j, step] : steps[i]) {
+        if (far + step >= distance[j]) continue;
+        next.erase({distance[j], j});
+        distance[j] = far + step;
+        previous[j] = i;
+        next.insert({distance[j], j});
+      }
+    }
+    if (previous[1] == points.size()) return std::nullopt;
+    std::vector<Point3> way;
+    for (std::size_t i = 1; i != 0; i = previous[i]) way.push_back(points[i]);
+    way.push_back(points[0]);
+    std::reverse(way.begin(), way.end());
+    return way;
+  }
+
+  // A seam from junction `a` to junction `b` that stays inside where the straight one does not, as
+  // across a step or round a bend of the model: the shortest way from one to the other through the
+  // points halfway through the model beneath the chains between them; none where there is none.
+  std::optional<std::vector<Point3>> seam_inside(const std::vector<const Chain*>& chains, Vertex a, Vertex b) const
+  {
+    const std::vector<Point3> points = points_beneath(chains, a, b);
+    const std::optional<std::vector<Point3>> way = shortest_way(points, steps_inside(points));
+    if (!way) return std::nullopt;
+    return in_border_steps(*way);
+  }
+
   // The faces of the chains between two junctions over `seam`, running from the lower junction.
   std::optional<Faces> faces_to(const std::vector<const Chain*>& chains, const std::vector<Point3>& seam,
                                 Vertex lower) const
@@ -396,7 +554,8 @@ class Network {
   // every face over it stay inside; else through a point inside that every chain is fanned from,
   // their own centre's or the network's; else beneath the first chain, where the faces cross
   // neither each other nor themselves: a seam through the model under a long chain winds about,
-  // and the faces to it are easily crumpled.
+  // and the faces to it are easily crumpled; else, where seams may run along ways inside, along
+  // the shortest one, with the same care.
   bool faces_between(const std::vector<const Chain*>& chains, Faces& faces, Seams& seams) const
   {
     const auto ends = std::minmax(chains.front()->from, chains.front()->to);
@@ -446,7 +605,21 @@ class Network {
         return true;
       }
     }
-    return false;
+    // Looked for when it is not taken too, to tell whether to make the caps again with it: faces
+    // looked for and not taken leave no mark.
+    const bool loose_taken = _loose_taken;
+    const std::optional<std::vector<Point3>> seam = seam_inside(chains, ends.first, ends.second);
+    std::optional<Faces> found;
+    if (seam) found = faces_to(chains, *seam, ends.first);
+    const bool way = found && apart(*found);
+    _way_found = _way_found || way;
+    if (!way || !_ways_inside) {
+      _loose_taken = loose_taken;
+      return false;
+    }
+    faces.insert(found->begin(), found->end());
+    seams[ends] = *seam;
+    return true;
   }
 
   // Per loop, its cap by chains and seams, or none where a face or its piece's core would leave
@@ -470,6 +643,10 @@ class Network {
     for (const auto& [ends, chains] : between) faces_between(chains, faces, seams);
     std::vector<std::optional<Cap>> caps = with_faces(all, faces, _loops.size());
     std::map<std::size_t, std::optional<Cap>> cores = this->cores(all, seams, caps);
+    if (!_drawing) {
+      add_cores(all, cores, caps);
+      return caps;
+    }
     Cap fixed;
     for (const auto& [piece, core] : cores) {
       if (core) fixed.insert(fixed.end(), core->begin(), core->end());
@@ -645,12 +822,16 @@ class Network {
   const Border& _border;
   const Inside& _inside;
   const std::vector<Loop>& _loops;
-  double _step = 0;                     // the mean length of the border's edges
-  mutable std::optional<Point3> _hub;   // the inner point the cores share: near the border's centre, or one
-                                        // tried in its place where the faces drawn to that one crossed
-  std::set<Point3> _on_border;          // the points of its loops, where the cut faces meet the surface
-  mutable bool _loose_faces = true;     // whether covers through a plane and films may close its loops
-  mutable bool _loose_taken = false;    // whether one has
+  double _step = 0;                           // the mean length of the border's edges
+  mutable std::optional<Point3> _hub;         // the inner point the cores share: near the border's centre, or one
+                                              // tried in its place where the faces drawn to that one crossed
+  std::set<Point3> _on_border;                // the points of its loops, where the cut faces meet the surface
+  mutable bool _loose_faces = true;           // whether covers through a plane and films may close its loops
+  mutable bool _loose_taken = false;          // whether one has
+  mutable std::map<std::size_t, Cap> _alone;  // per loop closed on its own, its cap
+  mutable bool _ways_inside = false;          // whether a seam may run along a way inside
+  mutable bool _way_found = false;            // whether one would give faces
+  mutable bool _drawing = true;               // whether the faces are drawn together as a film
 };
 
 // The piece across every edge of the loop, when it is one and the same.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -454,6 +455,36 @@ TEST(Caps, ALargeModelsCutFacesLieInsideItsRealSurface)
     EXPECT_EQ(faces.single, 0u) << what;
     expect_solids_filling(result.get(), s->mMeshes[0], 0.01, what);
   }
+}
+
+// CGAL's bunny00.off (its demo data in Debian's libcgal-demo, CC0 1.0), taken from the package's
+// archive into a scratch folder; none where the archive is not there.
+const aiScene* demo_bunny()
+{
+  const std::string dir = scratch_dir("bunny");
+  const std::string command =
+      "tar -xzf /usr/share/doc/libcgal-demo/data.tar.gz -C '" + dir + "' data/meshes/bunny00.off 2> /dev/null";
+  if (std::system(command.c_str()) != 0) return nullptr;
+  return aiImportFile((dir + "/data/meshes/bunny00.off").c_str(), Util::IMPORT_FLAGS);
+}
+
+// At level 6 the bunny's base, a thin skin hollowed in, meets the chest along one long chain whose
+// straight seam is clear, yet every face to it, and every strip to a seam beneath it, left the
+// solid: both pieces stayed hollow, the others closed alone, and the pieces overlapped by 6 %. A
+// seam along the shortest way inside, through the points beneath the chain, has faces that stay in.
+TEST(Caps, ABunnysHollowedBaseAndTheChestItMeetsAreClosedOverASeamAlongAWayInside)
+{
+  const aiScene* bunny = demo_bunny();
+  ASSERT_NE(bunny, nullptr) << "bunny00.off from libcgal-demo (scripts/setup.sh installs it)";
+  {
+    const CutScene result = cut(bunny, 6);
+    expect_solids_filling(result.get(), bunny->mMeshes[0], 0.01, "the bunny at level 6");
+    const Util::CutFaces faces = Util::cut_faces(result.get(), bunny->mMeshes[0]);
+    EXPECT_EQ(faces.single, 0u);
+    EXPECT_EQ(faces.crossing, 0u);
+    EXPECT_EQ(faces.outside, 0u);
+  }
+  aiReleaseImport(bunny);
 }
 
 // A cylinder of radius 1 along z, open at both ends.
