@@ -40,7 +40,8 @@ const int SEAM_SMOOTHING_ROUNDS = 100;
 // are a poor trade: caps from another inner point are taken only where their faces fold at most
 // this much more, which lets through the slight bending that any other point brings.
 const double MOST_FURTHER_FOLDING = 1.05;
-// A way inside between two junctions steps from each point to at most this many of its nearest.
+// A way inside between two junctions steps from each point to those of this many of its nearest
+// that it sees, and from those that see it among theirs.
 const std::size_t NEAREST_STEPS = 12;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
@@ -118,6 +119,12 @@ class Network {
     return held;
   }
 
+  // The triangle held the other way round, if it is.
+  static Held::const_iterator twin_in(const Held& held, const CapTriangle& t)
+  {
+    return held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
+  }
+
   // How many triangles of the caps no other piece holds the other way round: where the pieces on
   // either side of a face are closed by faces of their own, they overlap or leave a gap.
   std::size_t unshared(const std::vector<Cap>& caps) const
@@ -125,7 +132,7 @@ class Network {
     const Held held = held_by_piece(caps);
     return static_cast<std::size_t>(std::count_if(held.begin(), held.end(), [&held](const auto& triangle) {
       const auto& [t, piece] = triangle;
-      const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
+      const auto other = twin_in(held, t);
       return other == held.end() || other->second == piece;
     }));
   }
@@ -138,7 +145,7 @@ class Network {
     const Held held = held_by_piece(caps);
     std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
     for (const auto& [t, piece] : held) {
-      const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
+      const auto other = twin_in(held, t);
       if (other == held.end() || other->second <= piece) continue;
       const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
       auto& [area, sum] = faces.try_emplace({piece, other->second}, 0.0, Vector3(0, 0, 0)).first->second;
@@ -250,7 +257,11 @@ class Network {
     alone = 0;
     for (std::optional<Cap>& cap : close_by_seams()) {
       alone += cap ? 0 : 1;
-      caps.push_back(cap ? std::move(*cap) : closed_alone(l));
+      if (cap) {
+        caps.push_back(std::move(*cap));
+      } else {
+        caps.push_back(closed_alone(l));
+      }
       ++l;
     }
     return caps;
@@ -317,12 +328,14 @@ class Network {
 
   // The line through the points, with points of its own between them about as far apart as the
   // border's; its corners are the points themselves.
-  std::vector<Point3> in_border_steps(const std::vector<Point3>& corners) const
+  std::vector<Point3> stepped_line(const std::vector<Point3>& corners) const
   {
     std::vector<Point3> line{corners.front()};
     for (std::size_t c = 0; c + 1 < corners.size(); ++c) {
       const Point3 &p = corners[c], &q = corners[c + 1];
       const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
+      // Two corners alike, as two points beneath a chain may be, are one.
+      if (q == p) continue;
       for (int k = 1; k < static_cast<int>(steps); ++k) line.push_back(p + (q - p) * (k / steps));
       line.push_back(q);
     }
@@ -330,10 +343,7 @@ class Network {
   }
 
   // The straight seam between two junctions, from `a` to `b`.
-  std::vector<Point3> straight_seam(Vertex a, Vertex b) const
-  {
-    return in_border_steps({_mesh.point(a), _mesh.point(b)});
-  }
+  std::vector<Point3> straight_seam(Vertex a, Vertex b) const { return stepped_line({_mesh.point(a), _mesh.point(b)}); }
 
   // The seam between the chain's junctions, from its first to its last.
   static std::vector<Point3> seam_along(const Seams& seams, const Chain& chain)
@@ -353,7 +363,7 @@ class Network {
     return points;
   }
 
-  // The face over a chain and a straight seam from its first junction to its last: back along the
+  // The face over a chain and a seam from its first junction to its last: back along the
   // chain, forth along the seam.
   std::optional<Cap> face_to_seam(const Chain& chain, const std::vector<Point3>& seam) const
   {
@@ -479,10 +489,10 @@ class Network {
       const std::size_t nearest = std::min(by_distance.size(), NEAREST_STEPS);
       std::partial_sort(by_distance.begin(), by_distance.begin() + nearest, by_distance.end());
       for (std::size_t n = 0; n < nearest; ++n) {
-        const auto [far, j] = by_distance[n];
+        const auto [apart, j] = by_distance[n];
         if (_inside.clear(points[i], points[j], i < 2, j < 2)) {
-          steps[i].push_back({j, far});
-          steps[j].push_back({i, far});
+          steps[i].push_back({j, apart});
+          steps[j].push_back({i, apart});
         }
       }
     }
@@ -498,12 +508,13 @@ class Network {
     std::set<std::pair<double, std::size_t>> next{{0.0, 0}};
     distance[0] = 0;
     while (!next.empty()) {
-      const auto [far, i] = *next.begin();
+      const auto [reached, i] = *next.begin();
       next.erase(next.begin());
       for (const auto& [j, step] : steps[i]) {
-        if (far + step >= distance[j]) continue;
+        // Written so that a step of no number is never taken.
+        if (!(reached + step < distance[j])) continue;
         next.erase({distance[j], j});
-        distance[j] = far + step;
+        distance[j] = reached + step;
         previous[j] = i;
         next.insert({distance[j], j});
       }
@@ -516,15 +527,16 @@ class Network {
     return way;
   }
 
-  // A seam from junction `a` to junction `b` that stays inside where the straight one does not, as
-  // across a step or round a bend of the model: the shortest way from one to the other through the
-  // points halfway through the model beneath the chains between them; none where there is none.
+  // A seam from junction `a` to junction `b` for where the straight one, a point inside and the
+  // seams beneath the first chain give no faces, as across a step or round a bend or a hollow of
+  // the model: the shortest way from one to the other through the points halfway through the model
+  // beneath the chains between them; none where there is none.
   std::optional<std::vector<Point3>> seam_inside(const std::vector<const Chain*>& chains, Vertex a, Vertex b) const
   {
     const std::vector<Point3> points = points_beneath(chains, a, b);
     const std::optional<std::vector<Point3>> way = shortest_way(points, steps_inside(points));
     if (!way) return std::nullopt;
-    return in_border_steps(*way);
+    return stepped_line(*way);
   }
 
   // The faces of the chains between two junctions over `seam`, running from the lower junction.

@@ -457,13 +457,14 @@ TEST(Caps, ALargeModelsCutFacesLieInsideItsRealSurface)
   }
 }
 
+const char* const DEMO_DATA = "/usr/share/doc/libcgal-demo/data.tar.gz";
+
 // CGAL's bunny00.off (its demo data in Debian's libcgal-demo, CC0 1.0), taken from the package's
 // archive into a scratch folder; none where the archive is not there.
 const aiScene* demo_bunny()
 {
   const std::string dir = scratch_dir("bunny");
-  const std::string command =
-      "tar -xzf /usr/share/doc/libcgal-demo/data.tar.gz -C '" + dir + "' data/meshes/bunny00.off 2> /dev/null";
+  const std::string command = std::string("tar -xzf ") + DEMO_DATA + " -C '" + dir + "' data/meshes/bunny00.off";
   if (std::system(command.c_str()) != 0) return nullptr;
   return aiImportFile((dir + "/data/meshes/bunny00.off").c_str(), Util::IMPORT_FLAGS);
 }
@@ -475,7 +476,7 @@ const aiScene* demo_bunny()
 TEST(Caps, ABunnysHollowedBaseAndTheChestItMeetsAreClosedOverASeamAlongAWayInside)
 {
   const aiScene* bunny = demo_bunny();
-  ASSERT_NE(bunny, nullptr) << "bunny00.off from libcgal-demo (scripts/setup.sh installs it)";
+  ASSERT_NE(bunny, nullptr) << "no bunny00.off in " << DEMO_DATA << " (libcgal-demo, which scripts/setup.sh installs)";
   {
     const CutScene result = cut(bunny, 6);
     expect_solids_filling(result.get(), bunny->mMeshes[0], 0.01, "the bunny at level 6");
