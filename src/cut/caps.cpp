@@ -333,9 +333,9 @@ class Network {
     std::vector<Point3> line{corners.front()};
     for (std::size_t c = 0; c + 1 < corners.size(); ++c) {
       const Point3 &p = corners[c], &q = corners[c + 1];
-      const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
       // Two corners alike, as two points beneath a chain may be, are one.
       if (q == p) continue;
+      const double steps = std::clamp(std::round(length(p, q) / _step), 1.0, static_cast<double>(MAX_SEAM_STEPS));
       for (int k = 1; k < static_cast<int>(steps); ++k) line.push_back(p + (q - p) * (k / steps));
       line.push_back(q);
     }
