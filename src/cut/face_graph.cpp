@@ -112,16 +112,15 @@ std::vector<double> FaceGraph::distances(std::size_t seed, const std::function<b
   return distance;
 }
 
-std::vector<std::vector<std::size_t>> FaceGraph::patches(const std::vector<std::size_t>& faces,
-                                                         const std::vector<std::size_t>& label) const
+template <class Visit>
+void FaceGraph::each_patch(const std::vector<std::size_t>& faces, const std::vector<std::size_t>& label,
+                           Visit visit) const
 {
-  std::vector<std::size_t> sorted = faces;
-  std::sort(sorted.begin(), sorted.end());
   std::vector<bool> seen(size(), false);
-  std::vector<std::vector<std::size_t>> result;
-  for (std::size_t start : sorted) {
+  std::vector<std::size_t> patch;
+  for (std::size_t start : faces) {
     if (seen[start]) continue;
-    std::vector<std::size_t> patch{start};
+    patch.assign(1, start);
     seen[start] = true;
     for (std::size_t k = 0; k < patch.size(); ++k) {
       for (const Link& link : _links[patch[k]]) {
@@ -130,10 +129,30 @@ std::vector<std::vector<std::size_t>> FaceGraph::patches(const std::vector<std::
         patch.push_back(link.face);
       }
     }
+    visit(patch);
+  }
+}
+
+std::vector<std::vector<std::size_t>> FaceGraph::patches(const std::vector<std::size_t>& faces,
+                                                         const std::vector<std::size_t>& label) const
+{
+  std::vector<std::size_t> sorted = faces;
+  // A piece's faces are mostly kept in order already, and sorting a quarter million of them again
+  // costs more than finding its patches.
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  std::vector<std::vector<std::size_t>> result;
+  each_patch(sorted, label, [&result](std::vector<std::size_t>& patch) {
     std::sort(patch.begin(), patch.end());
     result.push_back(patch);
-  }
+  });
   return result;
+}
+
+std::size_t FaceGraph::patch_count(const std::vector<std::size_t>& faces, const std::vector<std::size_t>& label) const
+{
+  std::size_t count = 0;
+  each_patch(faces, label, [&count](const std::vector<std::size_t>&) { ++count; });
+  return count;
 }
 
 }  // namespace Cut

@@ -44,8 +44,15 @@ class FaceGraph {
   // `faces` (a piece's faces, in any order) in patches that edges join, each in face order.
   std::vector<std::vector<std::size_t>> patches(const std::vector<std::size_t>& faces,
                                                 const std::vector<std::size_t>& label) const;
+  // How many patches `patches` would find.
+  std::size_t patch_count(const std::vector<std::size_t>& faces, const std::vector<std::size_t>& label) const;
 
  private:
+  // Calls `visit` with each patch of `faces`, in the order of the face it is found from, its
+  // faces in the order they are reached.
+  template <class Visit>
+  void each_patch(const std::vector<std::size_t>& faces, const std::vector<std::size_t>& label, Visit visit) const;
+
   std::vector<double> _area;
   std::vector<Point3> _centre;
   std::vector<std::array<Link, 3>> _links;

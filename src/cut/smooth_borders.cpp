@@ -95,7 +95,7 @@ class Pieces {
     const std::vector<int> side = min_cut(_graph, band, side_costs(band, p, holding), [this, p, q](std::size_t f) {
       return _label[f] == p ? 0 : _label[f] == q ? 1 : -1;
     });
-    const std::size_t patches[2] = {_graph.patches(_faces[p], _label).size(), _graph.patches(_faces[q], _label).size()};
+    const std::size_t patches[2] = {_graph.patch_count(_faces[p], _label), _graph.patch_count(_faces[q], _label)};
     std::vector<std::size_t> both;
     std::merge(_faces[p].begin(), _faces[p].end(), _faces[q].begin(), _faces[q].end(), std::back_inserter(both));
     for (std::size_t k = 0; k < band.size(); ++k) _label[band[k]] = side[k] == 0 ? p : q;
@@ -129,7 +129,7 @@ class Pieces {
     if (faces.empty()) return false;
     const double area = _graph.area_of(faces);
     if (area < _crumb && area < _area[piece]) return false;
-    return _graph.patches(faces, _label).size() <= patches;
+    return _graph.patch_count(faces, _label) <= patches;
   }
 
   void take(std::size_t piece, std::vector<std::size_t> faces)
