@@ -75,36 +75,38 @@ class Network {
   // Per loop, its cap, from the network's inner point; where the caps drawn from it cross one
   // another, from other points inside too, taking the caps that cross least once drawn, where they
   // close no more loops alone and fold little more. Which point lets the faces settle apart shows
-  // only once they are drawn: the faces around the cores move the cores too. Where loops are still
-  // closed alone, seams along ways inside are tried last.
+  // only once they are drawn: the faces around the cores move the cores too. Where a piece's core
+  // could not be closed from the network's point, from the point it was closed from, where all the
+  // cores share more faces from there. Where loops are still closed alone, seams along ways inside
+  // are tried last.
   std::vector<Cap> close() const
   {
-    std::size_t alone, crossing;
-    std::vector<Cap> best = closed_from_hub(alone, crossing);
+    Outcome outcome;
+    std::vector<Cap> best = closed_from_hub(outcome);
     bool way_found = _way_found;
-    if (crossing > 0) {
-      const double fold = folding(best);
-      std::optional<Point3> taken = _hub;
-      std::vector<std::optional<Point3>> tried{_hub};
-      for (const auto& next_hub : further_hubs()) {
-        if (crossing == 0) break;
-        const std::optional<Point3> hub = next_hub();
-        if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
-        tried.push_back(hub);
-        _hub = hub;
-        std::size_t alone_here, crossing_here;
-        std::vector<Cap> caps = closed_from_hub(alone_here, crossing_here);
-        if (alone_here > alone || crossing_here >= crossing || folding(caps) > fold * MOST_FURTHER_FOLDING) continue;
-        best = std::move(caps);
-        alone = alone_here;
-        crossing = crossing_here;
-        taken = hub;
-        way_found = _way_found;
-      }
-      _hub = taken;
+    std::optional<double> fold;  // of the caps first made, weighed once another point is tried
+    std::optional<Point3> taken = _hub;
+    std::vector<std::optional<Point3>> tried{_hub};
+    for (const FurtherHub& next : further_hubs()) {
+      if (next.for_crossing ? outcome.crossing == 0 : outcome.stray == 0) continue;
+      const std::optional<Point3> hub = next.point();
+      if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
+      tried.push_back(hub);
+      if (!fold) fold = folding(best);
+      _hub = hub;
+      if (!next.for_crossing && !shares_more_undrawn(outcome, best)) continue;
+      Outcome here;
+      std::vector<Cap> caps = closed_from_hub(here);
+      const bool better = next.for_crossing ? here.crosses_less(outcome) : shares_more(here, caps, outcome, best);
+      if (here.alone > outcome.alone || !better || folding(caps) > *fold * MOST_FURTHER_FOLDING) continue;
+      best = std::move(caps);
+      outcome = here;
+      taken = hub;
+      way_found = _way_found;
     }
-    if (alone == 0 || !way_found) return best;
-    return along_ways_inside(std::move(best), alone);
+    _hub = taken;
+    if (outcome.alone == 0 || !way_found) return best;
+    return along_ways_inside(std::move(best), outcome.alone);
   }
 
  private:
@@ -164,11 +166,21 @@ class Network {
     return area > 0 ? weighted / area : 1;
   }
 
-  // Other points inside that the network's cores may share: near the middle of its junctions, and
-  // beneath the middle of its pieces' surface.
-  std::vector<std::function<std::optional<Point3>()>> further_hubs() const
+  // Another point inside that the network's cores may share, and whether it is tried for fewer
+  // caps crossing too, or only for more of them shared.
+  struct FurtherHub {
+    std::function<std::optional<Point3>()> point;
+    bool for_crossing;
+  };
+
+  // Near the middle of its junctions, and beneath the middle of its pieces' surface; and the point
+  // that the first core that could not be closed from the network's own was closed from, which
+  // may do for all of them: it is taken only where more faces are shared.
+  std::vector<FurtherHub> further_hubs() const
   {
-    return {[this] { return middle_of_junctions(); }, [this] { return middle_of(pieces()); }};
+    return {{[this] { return middle_of_junctions(); }, true},
+            {[this] { return middle_of(pieces()); }, true},
+            {[this] { return _stray_hub; }, false}};
   }
 
   // Inside near the mean of the network's junctions; none where it has none.
@@ -212,41 +224,86 @@ class Network {
     _ways_inside = true;
     _drawing = false;
     _loose_faces = true;
-    std::size_t alone_along, crossing_along;
+    std::size_t alone_along;
     const std::vector<Cap> undrawn = closed_loops(alone_along);
     const bool worth_drawing = better(undrawn, alone_along);
     _drawing = true;
     std::vector<Cap> along;
-    if (worth_drawing) along = closed_from_hub(alone_along, crossing_along);
+    Outcome outcome;
+    if (worth_drawing) along = closed_from_hub(outcome);
     _ways_inside = false;
-    if (!worth_drawing || !better(along, alone_along) || folding(along) > folding(caps) * MOST_FURTHER_FOLDING) {
+    if (!worth_drawing || !better(along, outcome.alone) || folding(along) > folding(caps) * MOST_FURTHER_FOLDING) {
       return caps;
     }
     return along;
+  }
+
+  // How the network's caps from one inner point came out.
+  struct Outcome {
+    std::size_t alone = 0;     // loops closed alone
+    std::size_t open = 0;      // loops left open
+    std::size_t stray = 0;     // cores closed from a point of their own, which their neighbours' do not share
+    std::size_t crossing = 0;  // caps that cross
+
+    bool crosses_less(const Outcome& other) const { return crossing < other.crossing; }
+    // No more loops closed alone or left open, and no more cores stray: all of which shows before
+    // the caps are drawn.
+    bool strays_no_more(const Outcome& other) const
+    {
+      return alone <= other.alone && open <= other.open && stray <= other.stray;
+    }
+  };
+
+  // Whether the caps `here` cross no more than the caps `now`, stray no more, and have more
+  // triangles shared.
+  bool shares_more(const Outcome& here, const std::vector<Cap>& caps, const Outcome& now,
+                   const std::vector<Cap>& caps_now) const
+  {
+    return here.crossing <= now.crossing && here.strays_no_more(now) && unshared(caps) < unshared(caps_now);
+  }
+
+  // Whether the caps from the network's inner point, looked at before they are drawn, which costs
+  // most, stray no more than the caps `now` and have more triangles shared.
+  bool shares_more_undrawn(const Outcome& now, const std::vector<Cap>& caps_now) const
+  {
+    _drawing = false;
+    _loose_faces = true;
+    Outcome undrawn;
+    const std::vector<Cap> caps = closed_loops(undrawn.alone);
+    _drawing = true;
+    weigh_sharing(caps, undrawn);
+    return undrawn.strays_no_more(now) && unshared(caps) < unshared(caps_now);
   }
 
   // Per loop, its cap from the network's inner point: by chains and seams, or each loop alone. A
   // cover through a plane or a film across a polygon closes what nothing else does, but it knows
   // nothing of the faces around it: where the network's caps with such faces cross one another more
   // than those made without them, the latter are taken, unless they close more loops alone, whose
-  // caps their neighbours do not share. `alone` counts the loops closed alone, `crossing` the caps
-  // that cross.
-  std::vector<Cap> closed_from_hub(std::size_t& alone, std::size_t& crossing) const
+  // caps their neighbours do not share.
+  std::vector<Cap> closed_from_hub(Outcome& outcome) const
   {
     _way_found = false;
     _loose_faces = true;
     _loose_taken = false;
-    std::vector<Cap> caps = closed_loops(alone);
-    crossing = crossing_caps(caps);
-    if (!_loose_taken || crossing == 0) return caps;
+    std::vector<Cap> caps = closed_loops(outcome.alone);
+    weigh_sharing(caps, outcome);
+    outcome.crossing = crossing_caps(caps);
+    if (!_loose_taken || outcome.crossing == 0) return caps;
     _loose_faces = false;
-    std::size_t alone_without;
-    std::vector<Cap> without = closed_loops(alone_without);
-    const std::size_t crossing_without = crossing_caps(without);
-    if (alone_without > alone || crossing_without >= crossing) return caps;
-    alone = alone_without;
-    crossing = crossing_without;
+    Outcome without_loose;
+    std::vector<Cap> without = closed_loops(without_loose.alone);
+    weigh_sharing(without, without_loose);
+    without_loose.crossing = crossing_caps(without);
+    if (without_loose.alone > outcome.alone || without_loose.crossing >= outcome.crossing) return caps;
+    outcome = without_loose;
     return without;
+  }
+
+  // Of the caps just made, how many loops are left open and how many cores stray.
+  void weigh_sharing(const std::vector<Cap>& caps, Outcome& outcome) const
+  {
+    outcome.open = static_cast<std::size_t>(std::count_if(caps.begin(), caps.end(), [](const Cap& c) { return c.empty(); }));
+    outcome.stray = _stray_cores;
   }
 
   // Per loop, its cap; `alone` counts the loops closed on their own.
@@ -638,6 +695,7 @@ class Network {
   // the model.
   std::vector<std::optional<Cap>> close_by_seams() const
   {
+    _stray_cores = 0;
     const std::vector<Chain> all = chains();
     // Each chain once, as the first loop along it runs, grouped by its junctions.
     std::map<std::pair<Vertex, Vertex>, std::vector<const Chain*>> between;
@@ -782,12 +840,19 @@ class Network {
             line, hub, _inside, [](std::size_t) { return true; }, false);
         if (!part) break;
         cap.insert(cap.end(), part->begin(), part->end());
-        if (&line == &lines.back()) return cap;
+        if (&line == &lines.back()) {
+          if (&next_hub != &hubs[0]) {
+            ++_stray_cores;
+            if (!_stray_hub) _stray_hub = hub;
+          }
+          return cap;
+        }
       }
     }
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
+    ++_stray_cores;
     if (auto cap = cap_over_points(round, _inside)) return cap;
     return loose_face(round);
   }
@@ -844,6 +909,8 @@ class Network {
   mutable bool _ways_inside = false;          // whether a seam may run along a way inside
   mutable bool _way_found = false;            // whether one would give faces
   mutable bool _drawing = true;               // whether the faces are drawn together as a film
+  mutable std::size_t _stray_cores = 0;       // cores closed without the inner point, in the last caps made
+  mutable std::optional<Point3> _stray_hub;   // the point the first such core was closed from
 };
 
 // The piece across every edge of the loop, when it is one and the same.

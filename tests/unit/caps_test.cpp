@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include <assimp/cimport.h>
@@ -459,14 +460,27 @@ TEST(Caps, ALargeModelsCutFacesLieInsideItsRealSurface)
 
 const char* const DEMO_DATA = "/usr/share/doc/libcgal-demo/data.tar.gz";
 
-// CGAL's bunny00.off (its demo data in Debian's libcgal-demo, CC0 1.0), taken from the package's
-// archive into a scratch folder; none where the archive is not there.
-const aiScene* demo_bunny()
+// One of CGAL's demo meshes (its demo data in Debian's libcgal-demo, CC0 1.0), taken from the
+// package's archive into a scratch folder; none where the archive is not there.
+const aiScene* demo_mesh(const std::string& name)
 {
-  const std::string dir = scratch_dir("bunny");
-  const std::string command = std::string("tar -xzf ") + DEMO_DATA + " -C '" + dir + "' data/meshes/bunny00.off";
+  const std::string dir = scratch_dir(name);
+  const std::string file = "data/meshes/" + name + ".off";
+  const std::string command = std::string("tar -xzf ") + DEMO_DATA + " -C '" + dir + "' " + file;
   if (std::system(command.c_str()) != 0) return nullptr;
-  return aiImportFile((dir + "/data/meshes/bunny00.off").c_str(), Util::IMPORT_FLAGS);
+  return aiImportFile((dir + "/" + file).c_str(), Util::IMPORT_FLAGS);
+}
+
+// Every piece closed, the pieces filling the model within 1 %, every cut-face triangle held by
+// two pieces, none crossing and none outside.
+void expect_shared_solids(const aiScene* model, int level, const std::string& what)
+{
+  const CutScene result = cut(model, level);
+  expect_solids_filling(result.get(), model->mMeshes[0], 0.01, what);
+  const Util::CutFaces faces = Util::cut_faces(result.get(), model->mMeshes[0]);
+  EXPECT_EQ(faces.single, 0u) << what;
+  EXPECT_EQ(faces.crossing, 0u) << what;
+  EXPECT_EQ(faces.outside, 0u) << what;
 }
 
 // At level 6 the bunny's base, a thin skin hollowed in, meets the chest along one long chain whose
@@ -475,17 +489,22 @@ const aiScene* demo_bunny()
 // seam along the shortest way inside, through the points beneath the chain, has faces that stay in.
 TEST(Caps, ABunnysHollowedBaseAndTheChestItMeetsAreClosedOverASeamAlongAWayInside)
 {
-  const aiScene* bunny = demo_bunny();
+  const aiScene* bunny = demo_mesh("bunny00");
   ASSERT_NE(bunny, nullptr) << "no bunny00.off in " << DEMO_DATA << " (libcgal-demo, which scripts/setup.sh installs)";
-  {
-    const CutScene result = cut(bunny, 6);
-    expect_solids_filling(result.get(), bunny->mMeshes[0], 0.01, "the bunny at level 6");
-    const Util::CutFaces faces = Util::cut_faces(result.get(), bunny->mMeshes[0]);
-    EXPECT_EQ(faces.single, 0u);
-    EXPECT_EQ(faces.crossing, 0u);
-    EXPECT_EQ(faces.outside, 0u);
-  }
+  expect_shared_solids(bunny, 6, "the bunny at level 6");
   aiReleaseImport(bunny);
+}
+
+// At level 8 eight of the double ring's ten pieces meet in one network, and the cores of two of
+// them cannot be fanned from the network's inner point: each was closed from a point of its own,
+// which the pieces across its seams do not share, and the pieces left 1.3 % of the model empty.
+// From the point the first of them was closed from, every piece's core can be.
+TEST(Caps, PiecesWhoseCoresMissTheNetworksInnerPointShareTheirNeighboursFacesFromTheirOwn)
+{
+  const aiScene* eight = demo_mesh("eight");
+  ASSERT_NE(eight, nullptr) << "no eight.off in " << DEMO_DATA << " (libcgal-demo, which scripts/setup.sh installs)";
+  expect_shared_solids(eight, 8, "the double ring at level 8");
+  aiReleaseImport(eight);
 }
 
 // A cylinder of radius 1 along z, open at both ends.
