@@ -8,9 +8,10 @@
 // between the chain and its seam, shared by the two pieces along it; a piece whose seams do not
 // cancel out is closed further in by a fan from the network's inner point. The faces and cores of a
 // network are then drawn together as one film; where its faces then cross, it is made again from
-// other points inside, and the film that crosses least is taken. A loop that cannot be closed so is
-// closed on its own; two left open that bound one face with a hole in it, by a ring between them;
-// what is still open, through its plane once more.
+// other points inside, and the film that crosses least is taken; where a piece's core cannot be
+// fanned from that point, from the point it was fanned from instead, where more faces are then
+// shared. A loop that cannot be closed so is closed on its own; two left open that bound one face
+// with a hole in it, by a ring between them; what is still open, through its plane once more.
 
 #include "cut/caps.h"
 
@@ -87,17 +88,19 @@ class Network {
     std::optional<double> fold;  // of the caps first made, weighed once another point is tried
     std::optional<Point3> taken = _hub;
     std::vector<std::optional<Point3>> tried{_hub};
-    for (const FurtherHub& next : further_hubs()) {
+    for (const FurtherHub& next : further_hubs(outcome)) {
       if (next.for_crossing ? outcome.crossing == 0 : outcome.stray == 0) continue;
       const std::optional<Point3> hub = next.point();
       if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
       tried.push_back(hub);
-      if (!fold) fold = folding(best);
       _hub = hub;
-      if (!next.for_crossing && !shares_more_undrawn(outcome, best)) continue;
+      const std::size_t unshared_now = unshared(best);
+      if (!next.for_crossing && !shares_more_undrawn(outcome, unshared_now)) continue;
+      if (!fold) fold = folding(best);
       Outcome here;
       std::vector<Cap> caps = closed_from_hub(here);
-      const bool better = next.for_crossing ? here.crosses_less(outcome) : shares_more(here, caps, outcome, best);
+      const bool better =
+          next.for_crossing ? here.crosses_less(outcome) : here.shares_more(outcome, unshared(caps), unshared_now);
       if (here.alone > outcome.alone || !better || folding(caps) > *fold * MOST_FURTHER_FOLDING) continue;
       best = std::move(caps);
       outcome = here;
@@ -110,6 +113,28 @@ class Network {
   }
 
  private:
+  // How the network's caps from one inner point came out.
+  struct Outcome {
+    std::size_t alone = 0;            // loops closed alone
+    std::size_t open = 0;             // loops left open
+    std::size_t stray = 0;            // cores fanned from a point of their own, which their neighbours' do not share
+    std::optional<Point3> stray_hub;  // the point the first of them was fanned from
+    std::size_t crossing = 0;         // caps that cross
+
+    bool crosses_less(const Outcome& other) const { return crossing < other.crossing; }
+    // No more loops closed alone or left open, and no more cores stray: all of which shows before
+    // the caps are drawn.
+    bool strays_no_more(const Outcome& other) const
+    {
+      return alone <= other.alone && open <= other.open && stray <= other.stray;
+    }
+    // No more caps cross than `other`, no more cores stray, and fewer triangles are unshared.
+    bool shares_more(const Outcome& other, std::size_t unshared, std::size_t unshared_other) const
+    {
+      return crossing <= other.crossing && strays_no_more(other) && unshared < unshared_other;
+    }
+  };
+
   // Per triangle of the caps, turned to start at its least corner, the piece that holds it.
   typedef std::map<CapTriangle, std::size_t> Held;
   Held held_by_piece(const std::vector<Cap>& caps) const
@@ -166,21 +191,21 @@ class Network {
     return area > 0 ? weighted / area : 1;
   }
 
-  // Another point inside that the network's cores may share, and whether it is tried for fewer
-  // caps crossing too, or only for more of them shared.
+  // Another point inside that the network's cores may share: tried while caps cross and taken
+  // where fewer do, or tried while cores stray and taken where more triangles are shared.
   struct FurtherHub {
     std::function<std::optional<Point3>()> point;
     bool for_crossing;
   };
 
   // Near the middle of its junctions, and beneath the middle of its pieces' surface; and the point
-  // that the first core that could not be closed from the network's own was closed from, which
-  // may do for all of them: it is taken only where more faces are shared.
-  std::vector<FurtherHub> further_hubs() const
+  // that the first core of the caps of `outcome` that could not be fanned from the network's point
+  // was fanned from, which may do for all of them.
+  std::vector<FurtherHub> further_hubs(const Outcome& outcome) const
   {
     return {{[this] { return middle_of_junctions(); }, true},
             {[this] { return middle_of(pieces()); }, true},
-            {[this] { return _stray_hub; }, false}};
+            {[&outcome] { return outcome.stray_hub; }, false}};
   }
 
   // Inside near the mean of the network's junctions; none where it has none.
@@ -222,12 +247,9 @@ class Network {
       return alone_along < alone && unshared(along) <= unshared_now;
     };
     _ways_inside = true;
-    _drawing = false;
-    _loose_faces = true;
     std::size_t alone_along;
-    const std::vector<Cap> undrawn = closed_loops(alone_along);
+    const std::vector<Cap> undrawn = closed_undrawn(alone_along);
     const bool worth_drawing = better(undrawn, alone_along);
-    _drawing = true;
     std::vector<Cap> along;
     Outcome outcome;
     if (worth_drawing) along = closed_from_hub(outcome);
@@ -238,41 +260,25 @@ class Network {
     return along;
   }
 
-  // How the network's caps from one inner point came out.
-  struct Outcome {
-    std::size_t alone = 0;     // loops closed alone
-    std::size_t open = 0;      // loops left open
-    std::size_t stray = 0;     // cores closed from a point of their own, which their neighbours' do not share
-    std::size_t crossing = 0;  // caps that cross
-
-    bool crosses_less(const Outcome& other) const { return crossing < other.crossing; }
-    // No more loops closed alone or left open, and no more cores stray: all of which shows before
-    // the caps are drawn.
-    bool strays_no_more(const Outcome& other) const
-    {
-      return alone <= other.alone && open <= other.open && stray <= other.stray;
-    }
-  };
-
-  // Whether the caps `here` cross no more than the caps `now`, stray no more, and have more
-  // triangles shared.
-  bool shares_more(const Outcome& here, const std::vector<Cap>& caps, const Outcome& now,
-                   const std::vector<Cap>& caps_now) const
-  {
-    return here.crossing <= now.crossing && here.strays_no_more(now) && unshared(caps) < unshared(caps_now);
-  }
-
-  // Whether the caps from the network's inner point, looked at before they are drawn, which costs
-  // most, stray no more than the caps `now` and have more triangles shared.
-  bool shares_more_undrawn(const Outcome& now, const std::vector<Cap>& caps_now) const
+  // Per loop, its cap, as `closed_loops` makes it, but with the faces not drawn together, which
+  // costs most: which loops are closed, and which faces shared, shows before.
+  std::vector<Cap> closed_undrawn(std::size_t& alone) const
   {
     _drawing = false;
     _loose_faces = true;
-    Outcome undrawn;
-    const std::vector<Cap> caps = closed_loops(undrawn.alone);
+    std::vector<Cap> caps = closed_loops(alone);
     _drawing = true;
+    return caps;
+  }
+
+  // Whether the caps from the network's inner point, looked at undrawn, stray no more than those
+  // of `now` and leave fewer triangles unshared than `unshared_now`.
+  bool shares_more_undrawn(const Outcome& now, std::size_t unshared_now) const
+  {
+    Outcome undrawn;
+    const std::vector<Cap> caps = closed_undrawn(undrawn.alone);
     weigh_sharing(caps, undrawn);
-    return undrawn.strays_no_more(now) && unshared(caps) < unshared(caps_now);
+    return undrawn.strays_no_more(now) && unshared(caps) < unshared_now;
   }
 
   // Per loop, its cap from the network's inner point: by chains and seams, or each loop alone. A
@@ -285,25 +291,32 @@ class Network {
     _way_found = false;
     _loose_faces = true;
     _loose_taken = false;
-    std::vector<Cap> caps = closed_loops(outcome.alone);
-    weigh_sharing(caps, outcome);
-    outcome.crossing = crossing_caps(caps);
+    std::vector<Cap> caps = weighed(outcome);
     if (!_loose_taken || outcome.crossing == 0) return caps;
     _loose_faces = false;
     Outcome without_loose;
-    std::vector<Cap> without = closed_loops(without_loose.alone);
-    weigh_sharing(without, without_loose);
-    without_loose.crossing = crossing_caps(without);
+    std::vector<Cap> without = weighed(without_loose);
     if (without_loose.alone > outcome.alone || without_loose.crossing >= outcome.crossing) return caps;
     outcome = without_loose;
     return without;
   }
 
-  // Of the caps just made, how many loops are left open and how many cores stray.
+  // Per loop, its cap, and how they came out.
+  std::vector<Cap> weighed(Outcome& outcome) const
+  {
+    std::vector<Cap> caps = closed_loops(outcome.alone);
+    weigh_sharing(caps, outcome);
+    outcome.crossing = crossing_caps(caps);
+    return caps;
+  }
+
+  // Of the caps just made, how many loops are left open and which cores stray.
   void weigh_sharing(const std::vector<Cap>& caps, Outcome& outcome) const
   {
-    outcome.open = static_cast<std::size_t>(std::count_if(caps.begin(), caps.end(), [](const Cap& c) { return c.empty(); }));
+    outcome.open =
+        static_cast<std::size_t>(std::count_if(caps.begin(), caps.end(), [](const Cap& c) { return c.empty(); }));
     outcome.stray = _stray_cores;
+    outcome.stray_hub = _stray_hub;
   }
 
   // Per loop, its cap; `alone` counts the loops closed on their own.
@@ -696,6 +709,7 @@ class Network {
   std::vector<std::optional<Cap>> close_by_seams() const
   {
     _stray_cores = 0;
+    _stray_hub.reset();
     const std::vector<Chain> all = chains();
     // Each chain once, as the first loop along it runs, grouped by its junctions.
     std::map<std::pair<Vertex, Vertex>, std::vector<const Chain*>> between;
@@ -852,9 +866,10 @@ class Network {
     for (std::size_t k = 0; k < lines.size(); ++k) {
       if (lines[k].back() != lines[(k + lines.size() - 1) % lines.size()].front()) return std::nullopt;
     }
-    ++_stray_cores;
-    if (auto cap = cap_over_points(round, _inside)) return cap;
-    return loose_face(round);
+    std::optional<Cap> cap = cap_over_points(round, _inside);
+    if (!cap) cap = loose_face(round);
+    if (cap) ++_stray_cores;
+    return cap;
   }
 
   // Along its seams, a piece still meets the pieces on their far side further in: its core, per
@@ -901,7 +916,8 @@ class Network {
   const std::vector<Loop>& _loops;
   double _step = 0;                           // the mean length of the border's edges
   mutable std::optional<Point3> _hub;         // the inner point the cores share: near the border's centre, or one
-                                              // tried in its place where the faces drawn to that one crossed
+                                              // tried in its place where the faces drawn to that one crossed or
+                                              // a core could not be fanned from it
   std::set<Point3> _on_border;                // the points of its loops, where the cut faces meet the surface
   mutable bool _loose_faces = true;           // whether covers through a plane and films may close its loops
   mutable bool _loose_taken = false;          // whether one has
@@ -910,7 +926,7 @@ class Network {
   mutable bool _way_found = false;            // whether one would give faces
   mutable bool _drawing = true;               // whether the faces are drawn together as a film
   mutable std::size_t _stray_cores = 0;       // cores closed without the inner point, in the last caps made
-  mutable std::optional<Point3> _stray_hub;   // the point the first such core was closed from
+  mutable std::optional<Point3> _stray_hub;   // the point the first of them was fanned from
 };
 
 // The piece across every edge of the loop, when it is one and the same.

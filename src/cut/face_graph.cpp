@@ -136,12 +136,15 @@ void FaceGraph::each_patch(const std::vector<std::size_t>& faces, const std::vec
 std::vector<std::vector<std::size_t>> FaceGraph::patches(const std::vector<std::size_t>& faces,
                                                          const std::vector<std::size_t>& label) const
 {
-  std::vector<std::size_t> sorted = faces;
   // A piece's faces are mostly kept in order already, and sorting a quarter million of them again
   // costs more than finding its patches.
-  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
+  std::vector<std::size_t> sorted;
+  if (!std::is_sorted(faces.begin(), faces.end())) {
+    sorted = faces;
+    std::sort(sorted.begin(), sorted.end());
+  }
   std::vector<std::vector<std::size_t>> result;
-  each_patch(sorted, label, [&result](std::vector<std::size_t>& patch) {
+  each_patch(sorted.empty() ? faces : sorted, label, [&result](std::vector<std::size_t>& patch) {
     std::sort(patch.begin(), patch.end());
     result.push_back(patch);
   });
