@@ -44,6 +44,9 @@ const double MOST_FURTHER_FOLDING = 1.05;
 // A way inside between two junctions steps from each point to those of this many of its nearest
 // that it sees, and from those that see it among theirs.
 const std::size_t NEAREST_STEPS = 12;
+// Where cores could not be fanned from a network's inner point, the points that the first this
+// many of them were fanned from are tried in its place: one core's point often leaves others out.
+const std::size_t STRAY_HUBS_TRIED = 3;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
 // of the piece along it, in the loop's order.
@@ -77,7 +80,7 @@ class Network {
   // another, from other points inside too, taking the caps that cross least once drawn, where they
   // close no more loops alone and fold little more. Which point lets the faces settle apart shows
   // only once they are drawn: the faces around the cores move the cores too. Where a piece's core
-  // could not be closed from the network's point, from the point it was closed from, where all the
+  // could not be fanned from the network's point, from the point it was fanned from, where all the
   // cores share more faces from there. Where loops are still closed alone, seams along ways inside
   // are tried last.
   std::vector<Cap> close() const
@@ -115,11 +118,11 @@ class Network {
  private:
   // How the network's caps from one inner point came out.
   struct Outcome {
-    std::size_t alone = 0;            // loops closed alone
-    std::size_t open = 0;             // loops left open
-    std::size_t stray = 0;            // cores fanned from a point of their own, which their neighbours' do not share
-    std::optional<Point3> stray_hub;  // the point the first of them was fanned from
-    std::size_t crossing = 0;         // caps that cross
+    std::size_t alone = 0;           // loops closed alone
+    std::size_t open = 0;            // loops left open
+    std::size_t stray = 0;           // cores fanned from a point of their own, which their neighbours' do not share
+    std::vector<Point3> stray_hubs;  // the points they were fanned from, in turn
+    std::size_t crossing = 0;        // caps that cross
 
     bool crosses_less(const Outcome& other) const { return crossing < other.crossing; }
     // No more loops closed alone or left open, and no more cores stray: all of which shows before
@@ -198,14 +201,21 @@ class Network {
     bool for_crossing;
   };
 
-  // Near the middle of its junctions, and beneath the middle of its pieces' surface; and the point
-  // that the first core of the caps of `outcome` that could not be fanned from the network's point
-  // was fanned from, which may do for all of them.
+  // Near the middle of its junctions, and beneath the middle of its pieces' surface; and the points
+  // that the first cores of the caps of `outcome` that could not be fanned from the network's point
+  // were fanned from, any of which may do for all of them.
   std::vector<FurtherHub> further_hubs(const Outcome& outcome) const
   {
-    return {{[this] { return middle_of_junctions(); }, true},
-            {[this] { return middle_of(pieces()); }, true},
-            {[&outcome] { return outcome.stray_hub; }, false}};
+    std::vector<FurtherHub> hubs{{[this] { return middle_of_junctions(); }, true},
+                                 {[this] { return middle_of(pieces()); }, true}};
+    for (std::size_t k = 0; k < STRAY_HUBS_TRIED; ++k) {
+      hubs.push_back({[&outcome, k] {
+                        return k < outcome.stray_hubs.size() ? std::optional<Point3>(outcome.stray_hubs[k])
+                                                             : std::nullopt;
+                      },
+                      false});
+    }
+    return hubs;
   }
 
   // Inside near the mean of the network's junctions; none where it has none.
@@ -316,7 +326,7 @@ class Network {
     outcome.open =
         static_cast<std::size_t>(std::count_if(caps.begin(), caps.end(), [](const Cap& c) { return c.empty(); }));
     outcome.stray = _stray_cores;
-    outcome.stray_hub = _stray_hub;
+    outcome.stray_hubs = _stray_hubs;
   }
 
   // Per loop, its cap; `alone` counts the loops closed on their own.
@@ -709,7 +719,7 @@ class Network {
   std::vector<std::optional<Cap>> close_by_seams() const
   {
     _stray_cores = 0;
-    _stray_hub.reset();
+    _stray_hubs.clear();
     const std::vector<Chain> all = chains();
     // Each chain once, as the first loop along it runs, grouped by its junctions.
     std::map<std::pair<Vertex, Vertex>, std::vector<const Chain*>> between;
@@ -857,7 +867,7 @@ class Network {
         if (&line == &lines.back()) {
           if (&next_hub != &hubs[0]) {
             ++_stray_cores;
-            if (!_stray_hub) _stray_hub = hub;
+            _stray_hubs.push_back(*hub);
           }
           return cap;
         }
@@ -926,7 +936,7 @@ class Network {
   mutable bool _way_found = false;            // whether one would give faces
   mutable bool _drawing = true;               // whether the faces are drawn together as a film
   mutable std::size_t _stray_cores = 0;       // cores closed without the inner point, in the last caps made
-  mutable std::optional<Point3> _stray_hub;   // the point the first of them was fanned from
+  mutable std::vector<Point3> _stray_hubs;    // the points they were fanned from
 };
 
 // The piece across every edge of the loop, when it is one and the same.

@@ -507,6 +507,19 @@ TEST(Caps, PiecesWhoseCoresMissTheNetworksInnerPointShareTheirNeighboursFacesFro
   aiReleaseImport(eight);
 }
 
+// At level 14 the elephant's sixteen pieces meet in a network where several cores cannot be fanned
+// from its inner point, nor all of them from the point the first of those was fanned from: one
+// piece stayed open, four crossed themselves and the pieces left 1.8 % of the model empty. From the
+// point another of them was fanned from, every core can be.
+TEST(Caps, WhereOneStrayCoresPointLeavesOthersOutAnothersIsTried)
+{
+  const aiScene* elephant = demo_mesh("elephant");
+  ASSERT_NE(elephant, nullptr) << "no elephant.off in " << DEMO_DATA
+                               << " (libcgal-demo, which scripts/setup.sh installs)";
+  expect_shared_solids(elephant, 14, "the elephant at level 14");
+  aiReleaseImport(elephant);
+}
+
 // A cylinder of radius 1 along z, open at both ends.
 aiMesh* open_tube(unsigned int around, unsigned int rings)
 {
