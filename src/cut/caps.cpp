@@ -44,8 +44,9 @@ const double MOST_FURTHER_FOLDING = 1.05;
 // A way inside between two junctions steps from each point to those of this many of its nearest
 // that it sees, and from those that see it among theirs.
 const std::size_t NEAREST_STEPS = 12;
-// Where cores could not be fanned from a network's inner point, the points that the first this
-// many of them were fanned from are tried in its place: one core's point often leaves others out.
+// Where cores could not be fanned from a network's inner point, up to this many of the points they
+// were fanned from are tried in its place, in the order of their pieces: one core's point often
+// leaves others out.
 const std::size_t STRAY_HUBS_TRIED = 3;
 
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
@@ -79,9 +80,9 @@ class Network {
   // Per loop, its cap, from the network's inner point; where the caps drawn from it cross one
   // another, from other points inside too, taking the caps that cross least once drawn, where they
   // close no more loops alone and fold little more. Which point lets the faces settle apart shows
-  // only once they are drawn: the faces around the cores move the cores too. Where a piece's core
-  // could not be fanned from the network's point, from the point it was fanned from, where all the
-  // cores share more faces from there. Where loops are still closed alone, seams along ways inside
+  // only once they are drawn: the faces around the cores move the cores too. Where pieces' cores
+  // could not be fanned from the network's point, from the points they were fanned from, where all
+  // the cores share more faces from there. Where loops are still closed alone, seams along ways inside
   // are tried last.
   std::vector<Cap> close() const
   {
@@ -91,13 +92,13 @@ class Network {
     std::optional<double> fold;  // of the caps first made, weighed once another point is tried
     std::optional<Point3> taken = _hub;
     std::vector<std::optional<Point3>> tried{_hub};
-    for (const FurtherHub& next : further_hubs(outcome)) {
+    for (const FurtherHub& next : further_hubs(outcome, tried)) {
       if (next.for_crossing ? outcome.crossing == 0 : outcome.stray == 0) continue;
       const std::optional<Point3> hub = next.point();
       if (!hub || std::find(tried.begin(), tried.end(), hub) != tried.end()) continue;
       tried.push_back(hub);
       _hub = hub;
-      const std::size_t unshared_now = unshared(best);
+      const std::size_t unshared_now = next.for_crossing ? 0 : unshared(best);
       if (!next.for_crossing && !shares_more_undrawn(outcome, unshared_now)) continue;
       if (!fold) fold = folding(best);
       Outcome here;
@@ -121,7 +122,7 @@ class Network {
     std::size_t alone = 0;           // loops closed alone
     std::size_t open = 0;            // loops left open
     std::size_t stray = 0;           // cores fanned from a point of their own, which their neighbours' do not share
-    std::vector<Point3> stray_hubs;  // the points they were fanned from, in turn
+    std::vector<Point3> stray_hubs;  // the points of those fanned from a point of their own
     std::size_t crossing = 0;        // caps that cross
 
     bool crosses_less(const Outcome& other) const { return crossing < other.crossing; }
@@ -201,20 +202,20 @@ class Network {
     bool for_crossing;
   };
 
-  // Near the middle of its junctions, and beneath the middle of its pieces' surface; and the points
-  // that the first cores of the caps of `outcome` that could not be fanned from the network's point
-  // were fanned from, any of which may do for all of them.
-  std::vector<FurtherHub> further_hubs(const Outcome& outcome) const
+  // Near the middle of its junctions, and beneath the middle of its pieces' surface; and, in turn,
+  // the first point not `tried` yet of those that the stray cores of the caps of `outcome` (the caps
+  // taken so far) were fanned from, any of which may do for all of them.
+  std::vector<FurtherHub> further_hubs(const Outcome& outcome, const std::vector<std::optional<Point3>>& tried) const
   {
     std::vector<FurtherHub> hubs{{[this] { return middle_of_junctions(); }, true},
                                  {[this] { return middle_of(pieces()); }, true}};
-    for (std::size_t k = 0; k < STRAY_HUBS_TRIED; ++k) {
-      hubs.push_back({[&outcome, k] {
-                        return k < outcome.stray_hubs.size() ? std::optional<Point3>(outcome.stray_hubs[k])
-                                                             : std::nullopt;
-                      },
-                      false});
-    }
+    const auto untried_stray_hub = [&outcome, &tried]() -> std::optional<Point3> {
+      for (const Point3& p : outcome.stray_hubs) {
+        if (std::find(tried.begin(), tried.end(), p) == tried.end()) return p;
+      }
+      return std::nullopt;
+    };
+    hubs.insert(hubs.end(), STRAY_HUBS_TRIED, {untried_stray_hub, false});
     return hubs;
   }
 
@@ -936,7 +937,7 @@ class Network {
   mutable bool _way_found = false;            // whether one would give faces
   mutable bool _drawing = true;               // whether the faces are drawn together as a film
   mutable std::size_t _stray_cores = 0;       // cores closed without the inner point, in the last caps made
-  mutable std::vector<Point3> _stray_hubs;    // the points they were fanned from
+  mutable std::vector<Point3> _stray_hubs;    // the points of those fanned from a point of their own
 };
 
 // The piece across every edge of the loop, when it is one and the same.

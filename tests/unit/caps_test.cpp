@@ -507,10 +507,10 @@ TEST(Caps, PiecesWhoseCoresMissTheNetworksInnerPointShareTheirNeighboursFacesFro
   aiReleaseImport(eight);
 }
 
-// At level 14 the elephant's sixteen pieces meet in a network where several cores cannot be fanned
-// from its inner point, nor all of them from the point the first of those was fanned from: one
-// piece stayed open, four crossed themselves and the pieces left 1.8 % of the model empty. From the
-// point another of them was fanned from, every core can be.
+// At level 14 the elephant's pieces meet in a network where several cores cannot be fanned from
+// its inner point, and the point the first of those was fanned from does no better: one piece
+// stayed open, four crossed themselves and the pieces left 1.8 % of the model empty. From the
+// point another was fanned from, the pieces close, fill the model and share their faces.
 TEST(Caps, WhereOneStrayCoresPointLeavesOthersOutAnothersIsTried)
 {
   const aiScene* elephant = demo_mesh("elephant");
