@@ -8,8 +8,8 @@
 // between the chain and its seam, shared by the two pieces along it; a piece whose seams do not
 // cancel out is closed further in by a fan from the network's inner point. The faces and cores of a
 // network are then drawn together as one film; where its faces then cross, it is made again from
-// other points inside, and the film that crosses least is taken; where a piece's core cannot be
-// fanned from that point, from the point it was fanned from instead, where more faces are then
+// other points inside, and the film that crosses least is taken; where pieces' cores cannot be
+// fanned from that point, from the points they were fanned from instead, where more faces are then
 // shared. A loop that cannot be closed so is closed on its own; two left open that bound one face
 // with a hole in it, by a ring between them; what is still open, through its plane once more.
 

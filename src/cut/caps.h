@@ -18,8 +18,9 @@ namespace Cut {
 // closed: two neighbours then share their cut face, and together they fill the model. Where the
 // faces drawn to that point cross one another, points near the middle of the network's junctions
 // and beneath that of its pieces are tried too, and the faces that cross least taken, where they
-// close no more loops alone and fold little more. Where no seam between two junctions of a network
-// gives faces, as round a bend, a step or a hollow of the model, the seam may run along a way
+// close no more loops alone and fold little more. Where pieces cannot be closed to that point, the
+// points they were closed to instead are tried in its place, and taken where more of the faces are
+// shared. Where no seam between two junctions of a network gives faces, as round a bend, a step or a hollow of the model, the seam may run along a way
 // inside, where that leaves fewer loops to be closed alone, and no more faces unshared, and folds
 // little more. A loop whose network would reach out of the solid from that point gets a point of
 // its own, or a cap over its own points or through its plane, or a film drawn across it, or, where
