@@ -22,12 +22,12 @@ namespace Cut {
 // points they were closed to instead are tried in its place, and taken where more of the faces are
 // shared. Where no seam between two junctions of a network gives faces, as round a bend, a step or
 // a hollow of the model, the seam may run along a way inside, where that leaves fewer loops to be
-// closed alone, and no more faces unshared, and folds little more. A loop whose network would reach out of the solid from that point gets a point of
-// its own, or a cap over its own points or through its plane, or a film drawn across it, or, where
-// none of these stays inside, no cap. Two loops left open that bound one face with a hole in it are
-// closed together by a ring. A loop still open, and the same loop seen from the piece across it,
-// are covered through its plane with its shadow smoothed further, where that crosses none of the
-// caps of the pieces that meet the loop.
+// closed alone, and no more faces unshared, and folds little more. A loop whose network would reach
+// out of the solid from that point gets a point of its own, or a cap over its own points or through
+// its plane, or a film drawn across it, or, where none of these stays inside, no cap. Two loops
+// left open that bound one face with a hole in it are closed together by a ring. A loop still open,
+// and the same loop seen from the piece across it, are covered through its plane with its shadow
+// smoothed further, where that crosses none of the caps of the pieces that meet the loop.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
 
