@@ -471,54 +471,54 @@ const aiScene* demo_mesh(const std::string& name)
   return aiImportFile((dir + "/" + file).c_str(), Util::IMPORT_FLAGS);
 }
 
+// A demo mesh cut at a level where its pieces once failed to fill it together.
+struct DemoCut {
+  std::string mesh;
+  int level;
+};
+
+class DemoCutsFillTheModel : public ::testing::TestWithParam<DemoCut> {};
+
 // Every piece closed, the pieces filling the model within 1 %, every cut-face triangle held by
 // two pieces, none crossing and none outside.
-void expect_shared_solids(const aiScene* model, int level, const std::string& what)
+TEST_P(DemoCutsFillTheModel, WithEveryPieceClosedAndEveryFaceShared)
 {
-  const CutScene result = cut(model, level);
-  expect_solids_filling(result.get(), model->mMeshes[0], 0.01, what);
-  const Util::CutFaces faces = Util::cut_faces(result.get(), model->mMeshes[0]);
-  EXPECT_EQ(faces.single, 0u) << what;
-  EXPECT_EQ(faces.crossing, 0u) << what;
-  EXPECT_EQ(faces.outside, 0u) << what;
+  const DemoCut& c = GetParam();
+  const aiScene* model = demo_mesh(c.mesh);
+  ASSERT_NE(model, nullptr) << "no " << c.mesh << ".off in " << DEMO_DATA
+                            << " (libcgal-demo, which scripts/setup.sh installs)";
+  {
+    const std::string what = c.mesh + " at level " + std::to_string(c.level);
+    const CutScene result = cut(model, c.level);
+    expect_solids_filling(result.get(), model->mMeshes[0], 0.01, what);
+    const Util::CutFaces faces = Util::cut_faces(result.get(), model->mMeshes[0]);
+    EXPECT_EQ(faces.single, 0u) << what;
+    EXPECT_EQ(faces.crossing, 0u) << what;
+    EXPECT_EQ(faces.outside, 0u) << what;
+  }
+  aiReleaseImport(model);
 }
 
-// At level 6 the bunny's base, a thin skin hollowed in, meets the chest along one long chain whose
-// straight seam is clear, yet every face to it, and every strip to a seam beneath it, left the
-// solid: both pieces stayed hollow, the others closed alone, and the pieces overlapped by 6 %. A
-// seam along the shortest way inside, through the points beneath the chain, has faces that stay in.
-TEST(Caps, ABunnysHollowedBaseAndTheChestItMeetsAreClosedOverASeamAlongAWayInside)
-{
-  const aiScene* bunny = demo_mesh("bunny00");
-  ASSERT_NE(bunny, nullptr) << "no bunny00.off in " << DEMO_DATA << " (libcgal-demo, which scripts/setup.sh installs)";
-  expect_shared_solids(bunny, 6, "the bunny at level 6");
-  aiReleaseImport(bunny);
-}
+const DemoCut DEMO_CUTS[] = {
+    // The bunny's base, a thin skin hollowed in, meets the chest along one long chain whose straight
+    // seam is clear, yet every face to it, and every strip to a seam beneath it, left the solid:
+    // both pieces stayed hollow, the others closed alone, and the pieces overlapped by 6 %. A seam
+    // along the shortest way inside, through the points beneath the chain, has faces that stay in.
+    {"bunny00", 6},
+    // Eight of the double ring's ten pieces meet in one network, and the cores of two of them cannot
+    // be fanned from the network's inner point: each was fanned from a point of its own, which the
+    // pieces across its seams do not share, and the pieces left 1.3 % of the model empty. From the
+    // point the first of them was fanned from, they fill it.
+    {"eight", 8},
+    // The elephant's pieces meet in a network where several cores cannot be fanned from its inner
+    // point, and the point the first of those was fanned from does no better: one piece stayed
+    // open, four crossed themselves and the pieces left 1.8 % of the model empty. From the point
+    // another was fanned from, they close, fill the model and share their faces.
+    {"elephant", 14},
+};
 
-// At level 8 eight of the double ring's ten pieces meet in one network, and the cores of two of
-// them cannot be fanned from the network's inner point: each was closed from a point of its own,
-// which the pieces across its seams do not share, and the pieces left 1.3 % of the model empty.
-// From the point the first of them was closed from, every piece's core can be.
-TEST(Caps, PiecesWhoseCoresMissTheNetworksInnerPointShareTheirNeighboursFacesFromTheirOwn)
-{
-  const aiScene* eight = demo_mesh("eight");
-  ASSERT_NE(eight, nullptr) << "no eight.off in " << DEMO_DATA << " (libcgal-demo, which scripts/setup.sh installs)";
-  expect_shared_solids(eight, 8, "the double ring at level 8");
-  aiReleaseImport(eight);
-}
-
-// At level 14 the elephant's pieces meet in a network where several cores cannot be fanned from
-// its inner point, and the point the first of those was fanned from does no better: one piece
-// stayed open, four crossed themselves and the pieces left 1.8 % of the model empty. From the
-// point another was fanned from, the pieces close, fill the model and share their faces.
-TEST(Caps, WhereOneStrayCoresPointLeavesOthersOutAnothersIsTried)
-{
-  const aiScene* elephant = demo_mesh("elephant");
-  ASSERT_NE(elephant, nullptr) << "no elephant.off in " << DEMO_DATA
-                               << " (libcgal-demo, which scripts/setup.sh installs)";
-  expect_shared_solids(elephant, 14, "the elephant at level 14");
-  aiReleaseImport(elephant);
-}
+INSTANTIATE_TEST_SUITE_P(Caps, DemoCutsFillTheModel, ::testing::ValuesIn(DEMO_CUTS),
+                         [](const auto& info) { return info.param.mesh; });
 
 // A cylinder of radius 1 along z, open at both ends.
 aiMesh* open_tube(unsigned int around, unsigned int rings)
