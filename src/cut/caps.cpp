@@ -1094,6 +1094,7 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
     }
   }
   cover_further(surface, border, inside, close_rings(surface, border, inside, open, caps), caps);
+  settle_shared_faces(caps, inside);
   return caps;
 }
 

@@ -59,6 +59,12 @@ const double MOST_RINGS = 4;
 // A fan with a longer rim is left as it is: the rings' points and the checks that they stay
 // inside would cost more than the rest of the cut.
 const std::size_t MOST_RIM_POINTS = 256;
+// A shared face is drawn tight after the caps are made only where that takes at least this share
+// off its area: the films drawn with the network are drawn as tight as they may be already.
+const double LEAST_SETTLING_GAIN = 0.01;
+// Nor where it draws a moving point nearer another than this share of its border's edges: points
+// drawn into a corner of the border leave slivers that the model's single floats fold.
+const double NEAREST_SETTLED_POINTS = 0.001;
 
 // Triangles whose crossings are told exactly: rounded, the parts of a triangle split in its own
 // plane, as a film is refined, are found crossing one another.
@@ -302,10 +308,10 @@ void settle(Film& film, const Edges& edges, const std::vector<double>& weight, i
 enum class Drawing { settled, in_rounds };
 
 // The film drawn tight as a soap film, its weights taken anew from its shape after each pass.
-void tighten(Film& film, Drawing drawing)
+void tighten(Film& film, Drawing drawing, int passes = TIGHTENING_PASSES)
 {
   const Edges edges = edges_of(film);
-  for (int pass = 0; pass < TIGHTENING_PASSES; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     if (drawing == Drawing::settled) {
       settle(film, edges, cotangents(film, edges), SETTLING_STEPS);
     } else {
@@ -612,6 +618,15 @@ std::size_t pairs_of(const std::optional<Way>& way)
   return way ? way->first : std::numeric_limits<std::size_t>::max();
 }
 
+// The length of the sum of the face's triangles' area vectors: the area of its border's shadow on
+// the plane it lies flattest in, which any face on that border has at least.
+double vector_area(const Cap& face)
+{
+  Vector3 sum(0, 0, 0);
+  for (const CapTriangle& t : face) sum = sum + CGAL::cross_product(t[1] - t[0], t[2] - t[0]);
+  return std::sqrt(sum.squared_length()) / 2;
+}
+
 double area_of(const std::vector<Cap>& faces)
 {
   double area = 0;
@@ -734,6 +749,25 @@ std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, co
   return std::nullopt;
 }
 
+// The film with its long edges split, up to REFINING_PASSES times over and no finer than
+// MOST_REFINED_TRIANGLES: the longest only, where splitting all would make it finer than that.
+Film refined_film(const Film& film)
+{
+  Film refined = film;
+  const double step = held_step(film);
+  for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
+    std::optional<Film> finer;
+    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= LONGER_EDGE) {
+      Film tried = refined;
+      refine(tried, longest);
+      if (tried.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(tried);
+    }
+    if (!finer || finer->triangles.size() == refined.triangles.size()) break;
+    refined = std::move(*finer);
+  }
+  return refined;
+}
+
 // A film too large to be drawn every way: settled, the whole way, half or a quarter of it, and only a
 // way with nothing wrong is taken.
 std::optional<Drawn> drawn_clean(Film film, std::size_t faces, const Inside& inside)
@@ -752,18 +786,7 @@ std::optional<Drawn> drawn_clean(Film film, std::size_t faces, const Inside& ins
 // as made. A film clean at once is tried once, one that is not up to four times.
 std::optional<Drawn> drawn_best(const Film& film, std::size_t faces, const Inside& inside)
 {
-  Film refined = film;
-  const double step = held_step(film);
-  for (int pass = 0; pass < REFINING_PASSES && step > 0; ++pass) {
-    std::optional<Film> finer;
-    for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= LONGER_EDGE) {
-      Film tried = refined;
-      refine(tried, longest);
-      if (tried.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(tried);
-    }
-    if (!finer || finer->triangles.size() == refined.triangles.size()) break;
-    refined = std::move(*finer);
-  }
+  const Film refined = refined_film(film);
   // The refined film bends more freely, and a film settled is drawn tighter than one drawn in
   // rounds; but where one is drawn with faults left, another may be drawn with none, or fewer.
   std::vector<const Film*> films{&film};
@@ -777,6 +800,241 @@ std::optional<Drawn> drawn_best(const Film& film, std::size_t faces, const Insid
     }
   }
   return taken;
+}
+
+// The places of a face's triangles among a piece's caps.
+typedef std::vector<std::size_t> Places;
+// A face two pieces share: the places of its triangles in the first piece's caps, and in the same
+// order those of the same triangles, the other way round, in the second's.
+typedef std::pair<Places, Places> SharedFace;
+
+// Per pair of pieces, the first the lower, the face they share.
+std::map<std::pair<std::size_t, std::size_t>, SharedFace> shared_faces(const std::vector<Cap>& caps)
+{
+  std::map<CapTriangle, std::pair<std::size_t, std::size_t>> held;  // the piece and the place
+  for (std::size_t piece = 0; piece < caps.size(); ++piece) {
+    for (std::size_t k = 0; k < caps[piece].size(); ++k) held.emplace(least_first(caps[piece][k]), std::make_pair(piece, k));
+  }
+  std::map<std::pair<std::size_t, std::size_t>, SharedFace> faces;
+  for (std::size_t piece = 0; piece < caps.size(); ++piece) {
+    for (std::size_t k = 0; k < caps[piece].size(); ++k) {
+      const CapTriangle& t = caps[piece][k];
+      const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
+      if (other == held.end() || other->second.first <= piece) continue;
+      SharedFace& face = faces[{piece, other->second.first}];
+      face.first.push_back(k);
+      face.second.push_back(other->second.second);
+    }
+  }
+  return faces;
+}
+
+// How many triangles of all the caps each point is a corner of.
+std::map<Point3, std::size_t> corner_counts(const std::vector<Cap>& caps)
+{
+  std::map<Point3, std::size_t> count;
+  for (const Cap& cap : caps) {
+    for (const CapTriangle& t : cap) {
+      for (const Point3& p : t) ++count[p];
+    }
+  }
+  return count;
+}
+
+// The face's triangles as a film whose moving points are those inside it that no other face has:
+// not on its border, and a corner of the caps' triangles only where it is one of the face's, in
+// either piece.
+Film shared_film(const Cap& face, const std::map<Point3, std::size_t>& corners)
+{
+  std::set<std::pair<Point3, Point3>> edges;
+  std::map<Point3, std::size_t> in_face;
+  for (const CapTriangle& t : face) {
+    for (int k = 0; k < 3; ++k) {
+      edges.insert({t[k], t[(k + 1) % 3]});
+      ++in_face[t[k]];
+    }
+  }
+  std::set<Point3> border;
+  for (const auto& [a, b] : edges) {
+    if (edges.count({b, a}) == 0) border.insert({a, b});
+  }
+  const auto moves = [&](const Point3& p) { return border.count(p) == 0 && corners.at(p) == 2 * in_face.at(p); };
+  Film film;
+  std::map<Point3, std::size_t> place;
+  for (const CapTriangle& t : face) {
+    std::array<std::size_t, 3> c;
+    for (int k = 0; k < 3; ++k) {
+      const auto found = place.find(t[k]);
+      c[k] = found != place.end() ? found->second : place[t[k]] = film.add(t[k], moves(t[k]));
+    }
+    film.triangles.push_back(c);
+    film.face.push_back(0);
+  }
+  return film;
+}
+
+// The triangles of the caps whose boxes meet `box`, but for those at the places `skipped` of each
+// piece: those of the two `pieces`, and those of the others.
+std::pair<Cap, Cap> triangles_near(const std::vector<Cap>& caps, const std::pair<std::size_t, std::size_t>& pieces,
+                                   const std::vector<std::set<std::size_t>>& skipped, const CGAL::Bbox_3& box)
+{
+  std::pair<Cap, Cap> near;
+  for (std::size_t piece = 0; piece < caps.size(); ++piece) {
+    Cap& into = piece == pieces.first || piece == pieces.second ? near.first : near.second;
+    for (std::size_t k = 0; k < caps[piece].size(); ++k) {
+      const CapTriangle& t = caps[piece][k];
+      if (skipped[piece].count(k) == 0 && CGAL::do_overlap(box, t[0].bbox() + t[1].bbox() + t[2].bbox()))
+        into.push_back(t);
+    }
+  }
+  return near;
+}
+
+CGAL::Epick::Point_3 exact(const Point3& p)
+{
+  return CGAL::Epick::Point_3(p.x(), p.y(), p.z());
+}
+
+CGAL::Epick::Triangle_3 exact(const CapTriangle& t)
+{
+  return CGAL::Epick::Triangle_3(exact(t[0]), exact(t[1]), exact(t[2]));
+}
+
+CGAL::Epick::Triangle_3 shrunk_exact(const CapTriangle& t)
+{
+  const Kernel::Triangle_3 in = shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
+  return CGAL::Epick::Triangle_3(exact(in[0]), exact(in[1]), exact(in[2]));
+}
+
+// Whether the triangle's edge across from its corner k meets the other triangle.
+bool edge_across_meets(const CapTriangle& t, int k, const CGAL::Epick::Triangle_3& other)
+{
+  return CGAL::do_intersect(CGAL::Epick::Segment_3(exact(t[(k + 1) % 3]), exact(t[(k + 2) % 3])), other);
+}
+
+// Whether two triangles of cut faces cross. Apart, where their shrunk copies meet. Sharing a
+// corner, where the edge of either across from it meets the other: shrunk, two triangles that
+// cross near their common corner miss each other. Sharing an edge, they meet only along it.
+bool faces_cross(const CapTriangle& a, const CapTriangle& b)
+{
+  std::vector<std::pair<int, int>> common;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (a[i] == b[j]) common.emplace_back(i, j);
+    }
+  }
+  if (common.size() > 1) return false;
+  const CGAL::Epick::Triangle_3 ea = exact(a), eb = exact(b);
+  if (ea.is_degenerate() || eb.is_degenerate()) return false;
+  if (common.size() == 1) return edge_across_meets(a, common[0].first, eb) || edge_across_meets(b, common[0].second, ea);
+  try {
+    return meet(shrunk_exact(a), shrunk_exact(b));
+  } catch (const CGAL::Failure_exception&) {
+    return true;
+  }
+}
+
+// How many pairs of a triangle of the face and one of `others` cross.
+std::size_t crossings(const Cap& face, const Cap& others)
+{
+  std::vector<TriangleBox> a, b;
+  const auto box = [](const CapTriangle& t) { return t[0].bbox() + t[1].bbox() + t[2].bbox(); };
+  for (std::size_t k = 0; k < face.size(); ++k) a.emplace_back(box(face[k]), k);
+  for (std::size_t k = 0; k < others.size(); ++k) b.emplace_back(box(others[k]), k);
+  std::size_t count = 0;
+  CGAL::box_intersection_d(a.begin(), a.end(), b.begin(), b.end(), [&](const TriangleBox& x, const TriangleBox& y) {
+    count += faces_cross(face[x.info()], others[y.info()]);
+  });
+  return count;
+}
+
+CGAL::Bbox_3 box_of(const std::vector<Point3>& points)
+{
+  CGAL::Bbox_3 box;
+  for (const Point3& p : points) box += p.bbox();
+  return box;
+}
+
+// Whether an edge of the film with a moving end is shorter than `shortest`.
+bool crowded(const Film& film, double shortest)
+{
+  for (const auto& t : film.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t a = t[k], b = t[(k + 1) % 3];
+      if ((film.moving[a] || film.moving[b]) && CGAL::squared_distance(film.points[a], film.points[b]) < shortest * shortest)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether two triangles of the film along an edge turn from each other by more than a right angle:
+// a soap film bends smoothly, and a film folded so sharply has folded over itself.
+bool creased(const Film& film)
+{
+  std::map<std::pair<std::size_t, std::size_t>, Vector3> normal_along;
+  for (std::size_t t = 0; t < film.triangles.size(); ++t) {
+    const CapTriangle c = film.triangle(t);
+    const Vector3 normal = CGAL::cross_product(c[1] - c[0], c[2] - c[0]);
+    const auto& corners = film.triangles[t];
+    for (int k = 0; k < 3; ++k) {
+      const auto edge = std::minmax(corners[k], corners[(k + 1) % 3]);
+      const auto [at, first] = normal_along.emplace(edge, normal);
+      if (!first && !(at->second * normal > 0)) return true;
+    }
+  }
+  return false;
+}
+
+// The face drawn tight from the film made of it, refined and as made, the whole way, half or a
+// quarter of it: of each the first way that takes enough off its area, crowds no points, stays
+// inside, neither creases nor folds over itself, and crosses no more of the caps' triangles but for
+// those `gone` than the face did, of the two pieces' own and of the others' alike; of the two the
+// one with less area. A refined film drawn tight has less area, but may have to stop shorter of it.
+std::optional<Cap> settled_clear(const Film& made, const Cap& face, const std::vector<Cap>& caps,
+                                 const std::pair<std::size_t, std::size_t>& pieces,
+                                 const std::vector<std::set<std::size_t>>& gone, const Inside& inside)
+{
+  const double area = area_of({face});
+  // No face spans its border with less area than the length of its vector area, that of a flat one.
+  if (!(vector_area(face) < area * (1 - LEAST_SETTLING_GAIN))) return std::nullopt;
+  const double shortest = NEAREST_SETTLED_POINTS * held_step(made);
+  const Film refined = refined_film(made);
+  std::vector<const Film*> films{&made};
+  if (refined.points.size() > made.points.size()) films.insert(films.begin(), &refined);
+  std::optional<std::pair<double, Cap>> tightest;
+  // How many of the two pieces' own triangles near it the face crosses, and of the others', counted
+  // only where a way drawn crosses some.
+  std::optional<std::size_t> own_crossed, others_crossed;
+  const auto crosses_no_more = [&face](const Cap& moved, const Cap& near, std::optional<std::size_t>& crossed) {
+    const std::size_t now = crossings(moved, near);
+    if (now == 0) return true;
+    if (!crossed) crossed = crossings(face, near);
+    return now <= *crossed;
+  };
+  for (const Film* each : films) {
+    Film film = *each;
+    const std::vector<Point3> before = film.points;
+    // Most of what drawing takes off is taken by the first pass: a film that gains too little by
+    // it, such as one drawn tight with its network already, is not drawn further.
+    tighten(film, Drawing::settled, 1);
+    if (!(area_of({triangles_of(film)}) < area * (1 - LEAST_SETTLING_GAIN))) continue;
+    tighten(film, Drawing::settled, TIGHTENING_PASSES - 1);
+    const std::vector<Point3> after = film.points;
+    const auto [own, others] = triangles_near(caps, pieces, gone, box_of(before) + box_of(after));
+    for (double share : {1.0, 0.5, 0.25}) {
+      Cap moved = drawn(film, before, after, share, 1).front();
+      const double left = area_of({moved});
+      if (!(left < area * (1 - LEAST_SETTLING_GAIN)) || (tightest && tightest->first <= left)) break;
+      if (!crowded(film, shortest) && !creased(film) && stays_inside(moved, inside) && !cross_each_other({&moved}) &&
+          crosses_no_more(moved, own, own_crossed) && crosses_no_more(moved, others, others_crossed)) {
+        tightest.emplace(left, std::move(moved));
+        break;
+      }
+    }
+  }
+  if (!tightest) return std::nullopt;
+  return std::move(tightest->second);
 }
 
 }  // namespace
@@ -867,6 +1125,39 @@ void fair_together(const std::vector<Cap*>& faces, const std::function<bool(cons
                                    : drawn_best(film, faces.size(), inside);
   if (!taken) return;
   for (std::size_t f = 0; f < faces.size(); ++f) *faces[f] = std::move(taken->faces[f]);
+}
+
+void settle_shared_faces(std::vector<Cap>& caps, const Inside& inside)
+{
+  const std::map<Point3, std::size_t> corners = corner_counts(caps);
+  // The triangles taken out of each piece's caps, their places kept until the end so that those of
+  // the faces still to come stay right; the faces drawn tight are added after the others.
+  std::vector<std::set<std::size_t>> gone(caps.size());
+  for (const auto& [pieces, places] : shared_faces(caps)) {
+    const auto& [first, second] = pieces;
+    Cap face;
+    for (std::size_t k : places.first) face.push_back(caps[first][k]);
+    const Film made = shared_film(face, corners);
+    if (std::none_of(made.moving.begin(), made.moving.end(), [](bool m) { return m; })) continue;
+    gone[first].insert(places.first.begin(), places.first.end());
+    gone[second].insert(places.second.begin(), places.second.end());
+    const std::optional<Cap> tight = settled_clear(made, face, caps, pieces, gone, inside);
+    if (tight) {
+      const Cap back = reversed(*tight);
+      caps[first].insert(caps[first].end(), tight->begin(), tight->end());
+      caps[second].insert(caps[second].end(), back.begin(), back.end());
+      continue;
+    }
+    for (std::size_t k : places.first) gone[first].erase(k);
+    for (std::size_t k : places.second) gone[second].erase(k);
+  }
+  for (std::size_t piece = 0; piece < caps.size(); ++piece) {
+    Cap kept;
+    for (std::size_t k = 0; k < caps[piece].size(); ++k) {
+      if (gone[piece].count(k) == 0) kept.push_back(caps[piece][k]);
+    }
+    caps[piece] = std::move(kept);
+  }
 }
 
 }  // namespace Cut

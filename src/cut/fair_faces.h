@@ -53,4 +53,12 @@ void fair_apart(std::vector<Cap*>& faces, const Cap& fixed, const Inside& inside
 void fair_together(const std::vector<Cap*>& faces, const std::function<bool(const Point3&)>& held,
                    const Inside& inside);
 
+// Per piece its caps, each face that two pieces share drawn tight as a soap film with its border
+// held, where that takes a hundredth or more off its area: a face that drawing the network's films
+// left as it was made, such as a fan to a far point, then spans its border as a film would, in both
+// pieces alike. Only points that no other face has move, so the faces still meet edge to edge.
+// Drawn the whole way, or half or a quarter of it, where it then stays inside, neither creases nor
+// folds over itself, and crosses no more of the caps' triangles than it did; else as it was.
+void settle_shared_faces(std::vector<Cap>& caps, const Inside& inside);
+
 }  // namespace Cut

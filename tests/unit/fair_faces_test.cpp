@@ -506,6 +506,62 @@ TEST(FairFaces, AFilmCleanOnlyShortOfTheWholeWayIsDrawnTheWholeWayWithTheFaceTha
   EXPECT_LT(area(faces[0]), area(alone) * 1.001) << "the saddle was drawn short of the whole way";
 }
 
+// The saddle's rim fanned from a point far above its middle: a shared cut face as a fan to a far
+// hub leaves it, a tent over its border.
+Cut::Cap tent_over_saddle()
+{
+  Cut::Cap fan = saddle_fan();
+  for (Cut::CapTriangle& t : fan) t[2] = Point3(0, 0, 1.5);
+  return fan;
+}
+
+// The face's triangles, each turned to start at its least corner.
+std::set<Cut::CapTriangle> triangles_of(const Cut::Cap& face)
+{
+  std::set<Cut::CapTriangle> triangles;
+  for (const Cut::CapTriangle& t : face) triangles.insert(Cut::least_first(t));
+  return triangles;
+}
+
+// Two pieces' caps share a tent, each the other way round: it is drawn tight in both alike, to
+// about the saddle's area, and its border stays.
+TEST(FairFaces, AFaceTwoPiecesShareFannedToAFarPointIsDrawnTightInBothOnItsBorder)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  const Cut::Cap tent = tent_over_saddle();
+  std::vector<Cut::Cap> caps{tent, Cut::reversed(tent)};
+  Cut::settle_shared_faces(caps, inside);
+  EXPECT_LT(area(caps[0]), 0.7 * area(tent));
+  EXPECT_LT(area(caps[0]), 1.02 * area(saddle_fan())) << "drawn short of a soap film";
+  const std::set<std::pair<Point3, Point3>> edges = directed_edges(caps[0]);
+  for (const Cut::CapTriangle& t : tent) {
+    EXPECT_EQ(edges.count({t[0], t[1]}), 1u) << "a border edge was moved, split or turned";
+  }
+  EXPECT_EQ(triangles_of(caps[1]), triangles_of(Cut::reversed(caps[0]))) << "the pieces no longer share it";
+  for (const Cut::CapTriangle& t : caps[0]) {
+    for (const Point3& p : t) EXPECT_TRUE(inside.holds(p) || on_saddle_rim(p));
+  }
+}
+
+// A third piece's cap stands up through the saddle near its middle, below the tent's top: drawn tight
+// any part of the way, the tent would cross it, so both pieces keep it as it was. A face that only
+// one piece holds is no shared face and is never drawn.
+TEST(FairFaces, ASharedFaceThatWouldCrossAnotherCapAndAFaceOnePieceHoldsStayAsTheyWere)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  const Cut::Cap tent = tent_over_saddle();
+  const Cut::Cap standing{{Point3(0.05, -0.1, -0.1), Point3(0.05, 0.1, -0.1), Point3(0.05, 0, 1.3)}};
+  std::vector<Cut::Cap> caps{tent, Cut::reversed(tent), standing};
+  Cut::settle_shared_faces(caps, inside);
+  EXPECT_EQ(caps[0], tent);
+  EXPECT_EQ(caps[1], Cut::reversed(tent));
+  std::vector<Cut::Cap> alone{tent, {}};
+  Cut::settle_shared_faces(alone, inside);
+  EXPECT_EQ(alone[0], tent);
+}
+
 // A triangle split into four at its edges' middles, as a film is refined, one face per part: the
 // parts lie in one plane and only touch, though the middles are rounded off it; a triangle standing
 // through the middle part crosses it.
