@@ -515,10 +515,14 @@ const DemoCut DEMO_CUTS[] = {
     // open, four crossed themselves and the pieces left 1.8 % of the model empty. From the point
     // another was fanned from, they close, fill the model and share their faces.
     {"elephant", 14},
+    // Among the bunny's faces, some that its network's films left as they were made, fans to far
+    // points, crossed other faces of their pieces: three pieces crossed themselves. Drawn tight on
+    // their own after the caps are made, they cross nothing.
+    {"bunny00", 15},
 };
 
 INSTANTIATE_TEST_SUITE_P(Caps, DemoCutsFillTheModel, ::testing::ValuesIn(DEMO_CUTS),
-                         [](const auto& info) { return info.param.mesh; });
+                         [](const auto& info) { return info.param.mesh + "_" + std::to_string(info.param.level); });
 
 // A cylinder of radius 1 along z, open at both ends.
 aiMesh* open_tube(unsigned int around, unsigned int rings)
