@@ -65,6 +65,9 @@ const double LEAST_SETTLING_GAIN = 0.01;
 // Nor where it draws a moving point nearer another than this share of its border's edges: points
 // drawn into a corner of the border leave slivers that the model's single floats fold.
 const double NEAREST_SETTLED_POINTS = 0.001;
+// Such a face is refined no finer than this: every face of every cut is looked at, and one so
+// drawn is drawn on its own, not as one of many faces meeting along seams.
+const std::size_t MOST_SETTLED_TRIANGLES = MOST_REFINED_TRIANGLES / 4;
 
 // Triangles whose crossings are told exactly: rounded, the parts of a triangle split in its own
 // plane, as a film is refined, are found crossing one another.
@@ -428,6 +431,22 @@ std::vector<Cap> split(const Film& film, std::size_t faces)
   return split;
 }
 
+CGAL::Epick::Point_3 exact(const Point3& p)
+{
+  return CGAL::Epick::Point_3(p.x(), p.y(), p.z());
+}
+
+CGAL::Epick::Triangle_3 exact(const CapTriangle& t)
+{
+  return CGAL::Epick::Triangle_3(exact(t[0]), exact(t[1]), exact(t[2]));
+}
+
+CGAL::Epick::Triangle_3 shrunk_exact(const CapTriangle& t)
+{
+  const Kernel::Triangle_3 in = shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
+  return CGAL::Epick::Triangle_3(exact(in[0]), exact(in[1]), exact(in[2]));
+}
+
 // The faces' triangles, shrunk, so that those that only touch along their edges and corners miss
 // each other; but degenerate ones, which cannot be tested against others, and a triangle that
 // another face holds the other way round (the cores of two pieces over the seam between them),
@@ -437,9 +456,7 @@ void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vec
   std::map<CapTriangle, std::size_t> seen;
   for (std::size_t f = 0; f < faces.size(); ++f) {
     for (const CapTriangle& t : *faces[f]) {
-      const Kernel::Triangle_3 in = shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
-      const auto at = [&in](int k) { return CGAL::Epick::Point_3(in[k].x(), in[k].y(), in[k].z()); };
-      const CGAL::Epick::Triangle_3 triangle(at(0), at(1), at(2));
+      const CGAL::Epick::Triangle_3 triangle = shrunk_exact(t);
       const auto twin = seen.find(least_first(CapTriangle{t[0], t[2], t[1]}));
       if (triangle.is_degenerate() || (twin != seen.end() && twin->second != f)) continue;
       seen.emplace(least_first(t), f);
@@ -627,13 +644,18 @@ double vector_area(const Cap& face)
   return std::sqrt(sum.squared_length()) / 2;
 }
 
+double area_of(const Cap& face)
+{
+  double area = 0;
+  for (const CapTriangle& t : face) area += std::sqrt(CGAL::cross_product(t[1] - t[0], t[2] - t[0]).squared_length());
+  return area / 2;
+}
+
 double area_of(const std::vector<Cap>& faces)
 {
   double area = 0;
-  for (const Cap& face : faces) {
-    for (const CapTriangle& t : face) area += std::sqrt(CGAL::cross_product(t[1] - t[0], t[2] - t[0]).squared_length());
-  }
-  return area / 2;
+  for (const Cap& face : faces) area += area_of(face);
+  return area;
 }
 
 // A film drawn tight, back in its faces, and whether nothing in it is wrong.
@@ -749,9 +771,9 @@ std::optional<Drawn> tightened(Film film, Drawing drawing, std::size_t faces, co
   return std::nullopt;
 }
 
-// The film with its long edges split, up to REFINING_PASSES times over and no finer than
-// MOST_REFINED_TRIANGLES: the longest only, where splitting all would make it finer than that.
-Film refined_film(const Film& film)
+// The film with its long edges split, up to REFINING_PASSES times over and to no more than `most`
+// triangles: the longest only, where splitting all would make it finer than that.
+Film refined_film(const Film& film, std::size_t most)
 {
   Film refined = film;
   const double step = held_step(film);
@@ -760,7 +782,7 @@ Film refined_film(const Film& film)
     for (double longest = LONGEST_EDGE * step; !finer && longest <= LONGEST_SPLIT_EDGE * step; longest *= LONGER_EDGE) {
       Film tried = refined;
       refine(tried, longest);
-      if (tried.triangles.size() <= MOST_REFINED_TRIANGLES) finer = std::move(tried);
+      if (tried.triangles.size() <= most) finer = std::move(tried);
     }
     if (!finer || finer->triangles.size() == refined.triangles.size()) break;
     refined = std::move(*finer);
@@ -786,7 +808,7 @@ std::optional<Drawn> drawn_clean(Film film, std::size_t faces, const Inside& ins
 // as made. A film clean at once is tried once, one that is not up to four times.
 std::optional<Drawn> drawn_best(const Film& film, std::size_t faces, const Inside& inside)
 {
-  const Film refined = refined_film(film);
+  const Film refined = refined_film(film, MOST_REFINED_TRIANGLES);
   // The refined film bends more freely, and a film settled is drawn tighter than one drawn in
   // rounds; but where one is drawn with faults left, another may be drawn with none, or fewer.
   std::vector<const Film*> films{&film};
@@ -808,24 +830,36 @@ typedef std::vector<std::size_t> Places;
 // order those of the same triangles, the other way round, in the second's.
 typedef std::pair<Places, Places> SharedFace;
 
-// Per pair of pieces, the first the lower, the face they share.
+// Per pair of pieces, the first the lower, the face they share. A triangle that the caps hold more
+// than once the same way is no part of a face between two pieces alone: a face with one is left
+// out, and stays as it is.
 std::map<std::pair<std::size_t, std::size_t>, SharedFace> shared_faces(const std::vector<Cap>& caps)
 {
-  std::map<CapTriangle, std::pair<std::size_t, std::size_t>> held;  // the piece and the place
+  struct Held {
+    std::size_t piece, place, copies;
+  };
+  std::map<CapTriangle, Held> held;  // the first piece to hold it, the place there, and how often held
   for (std::size_t piece = 0; piece < caps.size(); ++piece) {
-    for (std::size_t k = 0; k < caps[piece].size(); ++k) held.emplace(least_first(caps[piece][k]), std::make_pair(piece, k));
+    for (std::size_t k = 0; k < caps[piece].size(); ++k) {
+      const auto [at, first] = held.emplace(least_first(caps[piece][k]), Held{piece, k, 1});
+      if (!first) ++at->second.copies;
+    }
   }
   std::map<std::pair<std::size_t, std::size_t>, SharedFace> faces;
+  std::set<std::pair<std::size_t, std::size_t>> repeating;
   for (std::size_t piece = 0; piece < caps.size(); ++piece) {
     for (std::size_t k = 0; k < caps[piece].size(); ++k) {
       const CapTriangle& t = caps[piece][k];
       const auto other = held.find(least_first(CapTriangle{t[0], t[2], t[1]}));
-      if (other == held.end() || other->second.first <= piece) continue;
-      SharedFace& face = faces[{piece, other->second.first}];
+      if (other == held.end() || other->second.piece <= piece) continue;
+      const std::pair<std::size_t, std::size_t> pieces{piece, other->second.piece};
+      if (held.at(least_first(t)).copies > 1 || other->second.copies > 1) repeating.insert(pieces);
+      SharedFace& face = faces[pieces];
       face.first.push_back(k);
-      face.second.push_back(other->second.second);
+      face.second.push_back(other->second.place);
     }
   }
+  for (const auto& pieces : repeating) faces.erase(pieces);
   return faces;
 }
 
@@ -873,6 +907,18 @@ Film shared_film(const Cap& face, const std::map<Point3, std::size_t>& corners)
   return film;
 }
 
+CGAL::Bbox_3 box_of(const CapTriangle& t)
+{
+  return t[0].bbox() + t[1].bbox() + t[2].bbox();
+}
+
+CGAL::Bbox_3 box_of(const std::vector<Point3>& points)
+{
+  CGAL::Bbox_3 box;
+  for (const Point3& p : points) box += p.bbox();
+  return box;
+}
+
 // The triangles of the caps whose boxes meet `box`, but for those at the places `skipped` of each
 // piece: those of the two `pieces`, and those of the others.
 std::pair<Cap, Cap> triangles_near(const std::vector<Cap>& caps, const std::pair<std::size_t, std::size_t>& pieces,
@@ -883,27 +929,11 @@ std::pair<Cap, Cap> triangles_near(const std::vector<Cap>& caps, const std::pair
     Cap& into = piece == pieces.first || piece == pieces.second ? near.first : near.second;
     for (std::size_t k = 0; k < caps[piece].size(); ++k) {
       const CapTriangle& t = caps[piece][k];
-      if (skipped[piece].count(k) == 0 && CGAL::do_overlap(box, t[0].bbox() + t[1].bbox() + t[2].bbox()))
+      if (skipped[piece].count(k) == 0 && CGAL::do_overlap(box, box_of(t)))
         into.push_back(t);
     }
   }
   return near;
-}
-
-CGAL::Epick::Point_3 exact(const Point3& p)
-{
-  return CGAL::Epick::Point_3(p.x(), p.y(), p.z());
-}
-
-CGAL::Epick::Triangle_3 exact(const CapTriangle& t)
-{
-  return CGAL::Epick::Triangle_3(exact(t[0]), exact(t[1]), exact(t[2]));
-}
-
-CGAL::Epick::Triangle_3 shrunk_exact(const CapTriangle& t)
-{
-  const Kernel::Triangle_3 in = shrunk(Kernel::Triangle_3(t[0], t[1], t[2]));
-  return CGAL::Epick::Triangle_3(exact(in[0]), exact(in[1]), exact(in[2]));
 }
 
 // Whether the triangle's edge across from its corner k meets the other triangle.
@@ -913,8 +943,10 @@ bool edge_across_meets(const CapTriangle& t, int k, const CGAL::Epick::Triangle_
 }
 
 // Whether two triangles of cut faces cross. Apart, where their shrunk copies meet. Sharing a
-// corner, where the edge of either across from it meets the other: shrunk, two triangles that
-// cross near their common corner miss each other. Sharing an edge, they meet only along it.
+// corner, where the edge of either across from it meets the other: shrunk, as `gather` makes them
+// for a film's many faces at once, two triangles that cross near their common corner miss each
+// other, and a face drawn on its own is drawn near the seams it holds. Sharing an edge, they meet
+// only along it.
 bool faces_cross(const CapTriangle& a, const CapTriangle& b)
 {
   std::vector<std::pair<int, int>> common;
@@ -934,25 +966,17 @@ bool faces_cross(const CapTriangle& a, const CapTriangle& b)
   }
 }
 
-// How many pairs of a triangle of the face and one of `others` cross.
-std::size_t crossings(const Cap& face, const Cap& others)
+// The triangles of `others` that a triangle of the face crosses.
+std::set<CapTriangle> crossed_by(const Cap& face, const Cap& others)
 {
   std::vector<TriangleBox> a, b;
-  const auto box = [](const CapTriangle& t) { return t[0].bbox() + t[1].bbox() + t[2].bbox(); };
-  for (std::size_t k = 0; k < face.size(); ++k) a.emplace_back(box(face[k]), k);
-  for (std::size_t k = 0; k < others.size(); ++k) b.emplace_back(box(others[k]), k);
-  std::size_t count = 0;
+  for (std::size_t k = 0; k < face.size(); ++k) a.emplace_back(box_of(face[k]), k);
+  for (std::size_t k = 0; k < others.size(); ++k) b.emplace_back(box_of(others[k]), k);
+  std::set<CapTriangle> crossed;
   CGAL::box_intersection_d(a.begin(), a.end(), b.begin(), b.end(), [&](const TriangleBox& x, const TriangleBox& y) {
-    count += faces_cross(face[x.info()], others[y.info()]);
+    if (faces_cross(face[x.info()], others[y.info()])) crossed.insert(others[y.info()]);
   });
-  return count;
-}
-
-CGAL::Bbox_3 box_of(const std::vector<Point3>& points)
-{
-  CGAL::Bbox_3 box;
-  for (const Point3& p : points) box += p.bbox();
-  return box;
+  return crossed;
 }
 
 // Whether an edge of the film with a moving end is shorter than `shortest`.
@@ -968,11 +992,12 @@ bool crowded(const Film& film, double shortest)
   return false;
 }
 
-// Whether two triangles of the film along an edge turn from each other by more than a right angle:
+// The film's edges along which its two triangles turn from each other by more than a right angle:
 // a soap film bends smoothly, and a film folded so sharply has folded over itself.
-bool creased(const Film& film)
+std::set<std::pair<std::size_t, std::size_t>> creases(const Film& film)
 {
   std::map<std::pair<std::size_t, std::size_t>, Vector3> normal_along;
+  std::set<std::pair<std::size_t, std::size_t>> creased;
   for (std::size_t t = 0; t < film.triangles.size(); ++t) {
     const CapTriangle c = film.triangle(t);
     const Vector3 normal = CGAL::cross_product(c[1] - c[0], c[2] - c[0]);
@@ -980,37 +1005,44 @@ bool creased(const Film& film)
     for (int k = 0; k < 3; ++k) {
       const auto edge = std::minmax(corners[k], corners[(k + 1) % 3]);
       const auto [at, first] = normal_along.emplace(edge, normal);
-      if (!first && !(at->second * normal > 0)) return true;
+      if (!first && !(at->second * normal > 0)) creased.insert(edge);
     }
   }
-  return false;
+  return creased;
+}
+
+// Whether the film creases along an edge where it did not with its points `before`.
+bool creased_anew(const Film& film, const std::vector<Point3>& before)
+{
+  const std::set<std::pair<std::size_t, std::size_t>> now = creases(film);
+  if (now.empty()) return false;
+  Film was = film;
+  was.points = before;
+  const std::set<std::pair<std::size_t, std::size_t>> creased = creases(was);
+  return !std::includes(creased.begin(), creased.end(), now.begin(), now.end());
 }
 
 // The face drawn tight from the film made of it, refined and as made, the whole way, half or a
-// quarter of it: of each the first way that takes enough off its area, crowds no points, stays
-// inside, neither creases nor folds over itself, and crosses no more of the caps' triangles but for
-// those `gone` than the face did, of the two pieces' own and of the others' alike; of the two the
-// one with less area. A refined film drawn tight has less area, but may have to stop shorter of it.
+// quarter of it: of each the first way that takes enough off its area, crowds no points, creases
+// nowhere it did not, stays inside, does not fold over itself, and crosses none of the caps'
+// triangles, but for those `gone`, that the face did not; of the two the one with less area. A
+// refined film drawn tight has less area, but may have to stop shorter of it.
 std::optional<Cap> settled_clear(const Film& made, const Cap& face, const std::vector<Cap>& caps,
                                  const std::pair<std::size_t, std::size_t>& pieces,
                                  const std::vector<std::set<std::size_t>>& gone, const Inside& inside)
 {
-  const double area = area_of({face});
+  const double area = area_of(face);
   // No face spans its border with less area than the length of its vector area, that of a flat one.
   if (!(vector_area(face) < area * (1 - LEAST_SETTLING_GAIN))) return std::nullopt;
   const double shortest = NEAREST_SETTLED_POINTS * held_step(made);
-  const Film refined = refined_film(made);
+  const Film refined = refined_film(made, MOST_SETTLED_TRIANGLES);
   std::vector<const Film*> films{&made};
   if (refined.points.size() > made.points.size()) films.insert(films.begin(), &refined);
   std::optional<std::pair<double, Cap>> tightest;
-  // How many of the two pieces' own triangles near it the face crosses, and of the others', counted
-  // only where a way drawn crosses some.
-  std::optional<std::size_t> own_crossed, others_crossed;
-  const auto crosses_no_more = [&face](const Cap& moved, const Cap& near, std::optional<std::size_t>& crossed) {
-    const std::size_t now = crossings(moved, near);
-    if (now == 0) return true;
-    if (!crossed) crossed = crossings(face, near);
-    return now <= *crossed;
+  // Whether a way drawn crosses only triangles near it that the face crossed already.
+  const auto crosses_no_more = [&face](const Cap& moved, const Cap& near) {
+    const std::set<CapTriangle> now = crossed_by(moved, near);
+    return now.empty() || crossed_by(face, Cap(now.begin(), now.end())).size() == now.size();
   };
   for (const Film* each : films) {
     Film film = *each;
@@ -1018,16 +1050,17 @@ std::optional<Cap> settled_clear(const Film& made, const Cap& face, const std::v
     // Most of what drawing takes off is taken by the first pass: a film that gains too little by
     // it, such as one drawn tight with its network already, is not drawn further.
     tighten(film, Drawing::settled, 1);
-    if (!(area_of({triangles_of(film)}) < area * (1 - LEAST_SETTLING_GAIN))) continue;
+    if (!(area_of(triangles_of(film)) < area * (1 - LEAST_SETTLING_GAIN))) continue;
     tighten(film, Drawing::settled, TIGHTENING_PASSES - 1);
     const std::vector<Point3> after = film.points;
     const auto [own, others] = triangles_near(caps, pieces, gone, box_of(before) + box_of(after));
     for (double share : {1.0, 0.5, 0.25}) {
       Cap moved = drawn(film, before, after, share, 1).front();
-      const double left = area_of({moved});
+      const double left = area_of(moved);
       if (!(left < area * (1 - LEAST_SETTLING_GAIN)) || (tightest && tightest->first <= left)) break;
-      if (!crowded(film, shortest) && !creased(film) && stays_inside(moved, inside) && !cross_each_other({&moved}) &&
-          crosses_no_more(moved, own, own_crossed) && crosses_no_more(moved, others, others_crossed)) {
+      if (!crowded(film, shortest) && !creased_anew(film, before) && stays_inside(moved, inside) &&
+          !cross_each_other({&moved}) &&
+          crosses_no_more(moved, own) && crosses_no_more(moved, others)) {
         tightest.emplace(left, std::move(moved));
         break;
       }

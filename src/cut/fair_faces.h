@@ -57,8 +57,9 @@ void fair_together(const std::vector<Cap*>& faces, const std::function<bool(cons
 // held, where that takes a hundredth or more off its area: a face that drawing the network's films
 // left as it was made, such as a fan to a far point, then spans its border as a film would, in both
 // pieces alike. Only points that no other face has move, so the faces still meet edge to edge.
-// Drawn the whole way, or half or a quarter of it, where it then stays inside, neither creases nor
-// folds over itself, and crosses no more of the caps' triangles than it did; else as it was.
+// Drawn the whole way, or half or a quarter of it, where it then crowds no points into slivers,
+// stays inside, creases nowhere it did not, does not fold over itself, and crosses none of the
+// caps' triangles that it did not; else as it was.
 void settle_shared_faces(std::vector<Cap>& caps, const Inside& inside);
 
 }  // namespace Cut

@@ -538,25 +538,33 @@ TEST(FairFaces, AFaceTwoPiecesShareFannedToAFarPointIsDrawnTightInBothOnItsBorde
   for (const Cut::CapTriangle& t : tent) {
     EXPECT_EQ(edges.count({t[0], t[1]}), 1u) << "a border edge was moved, split or turned";
   }
+  EXPECT_EQ(triangles_of(caps[0]).size(), caps[0].size()) << "a triangle twice";
+  EXPECT_EQ(caps[1].size(), caps[0].size());
   EXPECT_EQ(triangles_of(caps[1]), triangles_of(Cut::reversed(caps[0]))) << "the pieces no longer share it";
   for (const Cut::CapTriangle& t : caps[0]) {
     for (const Point3& p : t) EXPECT_TRUE(inside.holds(p) || on_saddle_rim(p));
   }
 }
 
-// A third piece's cap stands up through the saddle near its middle, below the tent's top: drawn tight
-// any part of the way, the tent would cross it, so both pieces keep it as it was. A face that only
-// one piece holds is no shared face and is never drawn.
+// A cap stands up through the saddle near its middle, below the tent's top: drawn tight any part
+// of the way, the tent would cross it, so both pieces keep it as it was, whether the cap is a third
+// piece's or one of the two pieces' own. A face that only one piece holds is no shared face and is
+// never drawn.
 TEST(FairFaces, ASharedFaceThatWouldCrossAnotherCapAndAFaceOnePieceHoldsStayAsTheyWere)
 {
   const Mesh box = cube(3, 0);
   const Cut::Inside inside(box);
   const Cut::Cap tent = tent_over_saddle();
-  const Cut::Cap standing{{Point3(0.05, -0.1, -0.1), Point3(0.05, 0.1, -0.1), Point3(0.05, 0, 1.3)}};
-  std::vector<Cut::Cap> caps{tent, Cut::reversed(tent), standing};
-  Cut::settle_shared_faces(caps, inside);
-  EXPECT_EQ(caps[0], tent);
-  EXPECT_EQ(caps[1], Cut::reversed(tent));
+  const Cut::CapTriangle standing{Point3(0.05, -0.1, -0.1), Point3(0.05, 0.1, -0.1), Point3(0.05, 0, 1.3)};
+  Cut::Cap tent_and_standing = tent;
+  tent_and_standing.push_back(standing);
+  const std::vector<std::vector<Cut::Cap>> cases{{tent, Cut::reversed(tent), {standing}},
+                                                 {tent_and_standing, Cut::reversed(tent)}};
+  for (const std::vector<Cut::Cap>& made : cases) {
+    std::vector<Cut::Cap> caps = made;
+    Cut::settle_shared_faces(caps, inside);
+    EXPECT_EQ(caps, made) << "with the standing cap in piece " << (made.size() == 3 ? 2 : 0);
+  }
   std::vector<Cut::Cap> alone{tent, {}};
   Cut::settle_shared_faces(alone, inside);
   EXPECT_EQ(alone[0], tent);
