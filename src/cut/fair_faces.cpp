@@ -943,10 +943,10 @@ bool edge_across_meets(const CapTriangle& t, int k, const CGAL::Epick::Triangle_
 }
 
 // Whether two triangles of cut faces cross. Apart, where their shrunk copies meet. Sharing a
-// corner, where the edge of either across from it meets the other: shrunk, as `gather` makes them
-// for a film's many faces at once, two triangles that cross near their common corner miss each
-// other, and a face drawn on its own is drawn near the seams it holds. Sharing an edge, they meet
-// only along it.
+// corner, where the edge of either across from it meets the other: a face drawn tight on its own
+// runs along the faces it meets at its seams, and shrunk, as `gather` makes them, two triangles
+// that cross near their common corner miss each other. Sharing an edge, they meet only along it,
+// unless they lie folded onto each other, which `creases` tells.
 bool faces_cross(const CapTriangle& a, const CapTriangle& b)
 {
   std::vector<std::pair<int, int>> common;
@@ -1011,15 +1011,19 @@ std::set<std::pair<std::size_t, std::size_t>> creases(const Film& film)
   return creased;
 }
 
-// Whether the film creases along an edge where it did not with its points `before`.
-bool creased_anew(const Film& film, const std::vector<Point3>& before)
+// Whether the film creases along an edge where it did not with its points `before`, whose creases
+// are looked for once, where the film has any.
+bool creased_anew(const Film& film, const std::vector<Point3>& before,
+                  std::optional<std::set<std::pair<std::size_t, std::size_t>>>& creased)
 {
   const std::set<std::pair<std::size_t, std::size_t>> now = creases(film);
   if (now.empty()) return false;
-  Film was = film;
-  was.points = before;
-  const std::set<std::pair<std::size_t, std::size_t>> creased = creases(was);
-  return !std::includes(creased.begin(), creased.end(), now.begin(), now.end());
+  if (!creased) {
+    Film was = film;
+    was.points = before;
+    creased = creases(was);
+  }
+  return !std::includes(creased->begin(), creased->end(), now.begin(), now.end());
 }
 
 // The face drawn tight from the film made of it, refined and as made, the whole way, half or a
@@ -1047,6 +1051,7 @@ std::optional<Cap> settled_clear(const Film& made, const Cap& face, const std::v
   for (const Film* each : films) {
     Film film = *each;
     const std::vector<Point3> before = film.points;
+    std::optional<std::set<std::pair<std::size_t, std::size_t>>> creased;
     // Most of what drawing takes off is taken by the first pass: a film that gains too little by
     // it, such as one drawn tight with its network already, is not drawn further.
     tighten(film, Drawing::settled, 1);
@@ -1058,7 +1063,7 @@ std::optional<Cap> settled_clear(const Film& made, const Cap& face, const std::v
       Cap moved = drawn(film, before, after, share, 1).front();
       const double left = area_of(moved);
       if (!(left < area * (1 - LEAST_SETTLING_GAIN)) || (tightest && tightest->first <= left)) break;
-      if (!crowded(film, shortest) && !creased_anew(film, before) && stays_inside(moved, inside) &&
+      if (!crowded(film, shortest) && !creased_anew(film, before, creased) && stays_inside(moved, inside) &&
           !cross_each_other({&moved}) &&
           crosses_no_more(moved, own) && crosses_no_more(moved, others)) {
         tightest.emplace(left, std::move(moved));

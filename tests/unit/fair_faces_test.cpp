@@ -558,16 +558,36 @@ TEST(FairFaces, ASharedFaceThatWouldCrossAnotherCapAndAFaceOnePieceHoldsStayAsTh
   const Cut::CapTriangle standing{Point3(0.05, -0.1, -0.1), Point3(0.05, 0.1, -0.1), Point3(0.05, 0, 1.3)};
   Cut::Cap tent_and_standing = tent;
   tent_and_standing.push_back(standing);
-  const std::vector<std::vector<Cut::Cap>> cases{{tent, Cut::reversed(tent), {standing}},
-                                                 {tent_and_standing, Cut::reversed(tent)}};
-  for (const std::vector<Cut::Cap>& made : cases) {
+  // A cap across the tent's top, which the tent crosses and the saddle would not: crossing it
+  // already, the tent still may not cross another.
+  const Cut::CapTriangle across_top{Point3(-0.3, -0.3, 1.4), Point3(0.3, -0.3, 1.4), Point3(0, 0.4, 1.4)};
+  const std::vector<std::pair<std::string, std::vector<Cut::Cap>>> cases{
+      {"a third piece's", {tent, Cut::reversed(tent), {standing}}},
+      {"one of the two pieces' own", {tent_and_standing, Cut::reversed(tent)}},
+      {"a third piece's, with one the tent crosses", {tent, Cut::reversed(tent), {standing, across_top}}},
+  };
+  for (const auto& [whose, made] : cases) {
     std::vector<Cut::Cap> caps = made;
     Cut::settle_shared_faces(caps, inside);
-    EXPECT_EQ(caps, made) << "with the standing cap in piece " << (made.size() == 3 ? 2 : 0);
+    EXPECT_EQ(caps, made) << "with the standing cap " << whose;
   }
   std::vector<Cut::Cap> alone{tent, {}};
   Cut::settle_shared_faces(alone, inside);
   EXPECT_EQ(alone[0], tent);
+}
+
+// A cap standing through both the tent and the saddle beneath it, far from their middle: drawn
+// tight, the face crosses only what it crossed, and is taken.
+TEST(FairFaces, ASharedFaceDrawnTightMayGoOnCrossingWhatItCrossed)
+{
+  const Mesh box = cube(3, 0);
+  const Cut::Inside inside(box);
+  const Cut::Cap tent = tent_over_saddle();
+  const Cut::Cap through{{Point3(0.5, -0.2, -1), Point3(0.5, 0.2, -1), Point3(0.5, 0, 2.5)}};
+  std::vector<Cut::Cap> caps{tent, Cut::reversed(tent), through};
+  Cut::settle_shared_faces(caps, inside);
+  EXPECT_LT(area(caps[0]), 0.7 * area(tent));
+  EXPECT_EQ(caps[2], through);
 }
 
 // A triangle split into four at its edges' middles, as a film is refined, one face per part: the
