@@ -929,8 +929,7 @@ std::pair<Cap, Cap> triangles_near(const std::vector<Cap>& caps, const std::pair
     Cap& into = piece == pieces.first || piece == pieces.second ? near.first : near.second;
     for (std::size_t k = 0; k < caps[piece].size(); ++k) {
       const CapTriangle& t = caps[piece][k];
-      if (skipped[piece].count(k) == 0 && CGAL::do_overlap(box, box_of(t)))
-        into.push_back(t);
+      if (skipped[piece].count(k) == 0 && CGAL::do_overlap(box, box_of(t))) into.push_back(t);
     }
   }
   return near;
@@ -958,7 +957,8 @@ bool faces_cross(const CapTriangle& a, const CapTriangle& b)
   if (common.size() > 1) return false;
   const CGAL::Epick::Triangle_3 ea = exact(a), eb = exact(b);
   if (ea.is_degenerate() || eb.is_degenerate()) return false;
-  if (common.size() == 1) return edge_across_meets(a, common[0].first, eb) || edge_across_meets(b, common[0].second, ea);
+  if (common.size() == 1)
+    return edge_across_meets(a, common[0].first, eb) || edge_across_meets(b, common[0].second, ea);
   try {
     return meet(shrunk_exact(a), shrunk_exact(b));
   } catch (const CGAL::Failure_exception&) {
@@ -985,7 +985,8 @@ bool crowded(const Film& film, double shortest)
   for (const auto& t : film.triangles) {
     for (int k = 0; k < 3; ++k) {
       const std::size_t a = t[k], b = t[(k + 1) % 3];
-      if ((film.moving[a] || film.moving[b]) && CGAL::squared_distance(film.points[a], film.points[b]) < shortest * shortest)
+      if ((film.moving[a] || film.moving[b]) &&
+          CGAL::squared_distance(film.points[a], film.points[b]) < shortest * shortest)
         return true;
     }
   }
@@ -1064,8 +1065,7 @@ std::optional<Cap> settled_clear(const Film& made, const Cap& face, const std::v
       const double left = area_of(moved);
       if (!(left < area * (1 - LEAST_SETTLING_GAIN)) || (tightest && tightest->first <= left)) break;
       if (!crowded(film, shortest) && !creased_anew(film, before, creased) && stays_inside(moved, inside) &&
-          !cross_each_other({&moved}) &&
-          crosses_no_more(moved, own) && crosses_no_more(moved, others)) {
+          !cross_each_other({&moved}) && crosses_no_more(moved, own) && crosses_no_more(moved, others)) {
         tightest.emplace(left, std::move(moved));
         break;
       }
