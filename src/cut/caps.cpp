@@ -1098,4 +1098,59 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
   return caps;
 }
 
+namespace {
+
+// A face two pieces share folds back over itself where its area is this many times its vector
+// area's length: no model's border folds a film spanning it so far, a face doubled back does.
+const double FOLDED_BACK = 8;
+
+// Of the caps' triangles, those that not exactly one other piece holds wound the other way, and
+// the faces that two pieces share that fold back over themselves.
+std::pair<std::size_t, std::size_t> unshared_and_folded(const std::vector<Cap>& caps)
+{
+  std::vector<std::pair<CapTriangle, std::size_t>> held;  // turned to start at their least corner
+  for (std::size_t piece = 0; piece < caps.size(); ++piece) {
+    for (const CapTriangle& t : caps[piece]) held.push_back({least_first(t), piece});
+  }
+  std::sort(held.begin(), held.end());
+  std::size_t unshared = 0;
+  std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
+  for (const auto& [t, piece] : held) {
+    const CapTriangle back = least_first(CapTriangle{t[0], t[2], t[1]});
+    auto same = std::lower_bound(held.begin(), held.end(), std::make_pair(back, std::size_t(0)));
+    std::size_t others = 0, other = 0;
+    for (; same != held.end() && same->first == back; ++same) {
+      if (same->second != piece) other = same->second, ++others;
+    }
+    if (others != 1) {
+      ++unshared;
+    } else if (piece < other) {
+      const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
+      auto& [area, sum] = faces.try_emplace({piece, other}, 0.0, Vector3(0, 0, 0)).first->second;
+      area += std::sqrt(normal.squared_length());
+      sum = sum + normal;
+    }
+  }
+  const auto folded = std::count_if(faces.begin(), faces.end(), [](const auto& face) {
+    const auto& [area, sum] = face.second;
+    return area > FOLDED_BACK * std::sqrt(sum.squared_length());
+  });
+  return {unshared, static_cast<std::size_t>(folded)};
+}
+
+}  // namespace
+
+Shortfall shortfall(const Mesh& surface, const std::vector<std::size_t>& label, const std::vector<Cap>& caps)
+{
+  const Border border(surface, label);
+  std::size_t open = 0;
+  for (const Loop& loop : border.loops()) {
+    const bool made_by_cut = std::all_of(loop.begin(), loop.end(), [&](Halfedge h) { return border.cut(h); });
+    const std::size_t piece = border.piece(loop.front());
+    if (made_by_cut && (piece >= caps.size() || !closed_by(surface, loop, caps[piece]))) ++open;
+  }
+  const auto [unshared, folded] = unshared_and_folded(caps);
+  return {open, unshared, folded};
+}
+
 }  // namespace Cut

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <tuple>
 #include <vector>
 
 #include "cut/inside.h"
@@ -30,5 +31,13 @@ namespace Cut {
 // smoothed further, where that crosses none of the caps of the pieces that meet the loop.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
+
+// How far the caps of the pieces (`label`, per face) fall short of closing them: the loops the cut
+// made that they leave open, then the triangles of theirs that not exactly one other piece holds
+// wound the other way, then the faces two pieces share that fold back over themselves. Less is
+// better, in that order.
+typedef std::tuple<std::size_t, std::size_t, std::size_t> Shortfall;
+Shortfall shortfall(const Mesh& surface, const std::vector<std::size_t>& label,
+                    const std::vector<std::vector<CapTriangle>>& caps);
 
 }  // namespace Cut

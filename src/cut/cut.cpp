@@ -50,8 +50,10 @@ std::vector<std::size_t> library_segments(Mesh& mesh, const FaceGraph& graph, in
 }
 
 // Exactly `target` pieces of the surface faces (one per face when there are fewer faces), none a
-// crumb where the shape allows; returns how many.
-std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label)
+// crumb where the shape allows, in `label`, and the same pieces with their borders laid flatter in
+// `flat`; returns how many.
+std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vector<std::size_t>& label,
+                            std::vector<std::size_t>& flat)
 {
   if (mesh.number_of_faces() == 0) return 0;
   const FaceGraph graph(mesh);
@@ -62,7 +64,11 @@ std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vect
     label.assign(mesh.number_of_faces(), 0);
   }
   label = balance(graph, label, target);
-  smooth_borders(graph, label);
+  smooth_borders(mesh, graph, label);
+  flat = label;
+  // An open surface is cut as it was: its pieces cannot all be closed, so what the caps along flat
+  // borders would cost them shows in no shortfall, and laying them flat cannot be undone there.
+  if (CGAL::is_closed(mesh)) flatten_borders(mesh, graph, flat);
   return *std::max_element(label.begin(), label.end()) + 1;
 }
 
@@ -76,6 +82,25 @@ std::vector<std::vector<CapTriangle>> caps_or_none(const Mesh& surface, const st
   } catch (const std::exception&) {
     return {};
   }
+}
+
+// The caps of the pieces with their borders laid flat, and those pieces in `label`. Flat borders
+// give flat cut faces, but they change where the pieces meet, and the caps along them may close
+// fewer pieces, leave faces that one piece holds alone or fold one back: where they do, the pieces
+// with their borders as smoothed are closed too, and the better caps taken.
+std::vector<std::vector<CapTriangle>> caps_along_flat_borders(const Mesh& surface, std::vector<std::size_t>& label,
+                                                              const std::vector<std::size_t>& flat, std::size_t count)
+{
+  std::vector<std::vector<CapTriangle>> caps = caps_or_none(surface, flat, count);
+  if (flat != label) {
+    const Shortfall short_by = shortfall(surface, flat, caps);
+    if (short_by != Shortfall(0, 0, 0)) {
+      std::vector<std::vector<CapTriangle>> smoothed = caps_or_none(surface, label, count);
+      if (shortfall(surface, label, smoothed) < short_by) return smoothed;
+    }
+  }
+  label = flat;
+  return caps;
 }
 
 // For meshes the surface cannot hold at all (identical faces stacked on each other): runs of
@@ -94,15 +119,12 @@ aiScene* cut_scene(const aiScene* scene, int level)
   if (!source) throw "No Mesh Found";
   const std::size_t target = std::min<std::size_t>(static_cast<std::size_t>(level) + 2, MAX_PIECES);
   Surface surface = build_surface(source);
-  std::vector<std::size_t> label;
-  std::size_t count = segment_surface(surface.mesh, level, target, label);
-  std::vector<std::size_t> face_segment = source_labels(source, surface, label);
+  std::vector<std::size_t> label, flat;
+  std::size_t count = segment_surface(surface.mesh, level, target, label, flat);
   std::vector<std::vector<CapTriangle>> caps;
-  if (count < 2 && source->mNumFaces >= 2) {
-    count = split_in_order(face_segment, target);
-  } else if (count >= 2) {
-    caps = timed(times.caps, [&] { return caps_or_none(surface.mesh, label, count); });
-  }
+  if (count >= 2) caps = timed(times.caps, [&] { return caps_along_flat_borders(surface.mesh, label, flat, count); });
+  std::vector<std::size_t> face_segment = source_labels(source, surface, label);
+  if (count < 2 && source->mNumFaces >= 2) count = split_in_order(face_segment, target);
   count = std::max<std::size_t>(count, 1);
   caps.resize(count);
   printf("Number of segments: %zu\n", count);

@@ -51,12 +51,16 @@ const long long FORBIDDEN = 1LL << 42;
 
 // Units per cost, so that all finite costs of the problem come to ALL_FINITE.
 double units_per_cost(const FaceGraph& graph, const std::vector<std::size_t>& faces,
-                      const std::vector<std::array<double, 2>>& side_cost)
+                      const std::vector<std::array<double, 2>>& side_cost, const EdgeCost& edge_cost)
 {
   double sum = 0;
   for (std::size_t k = 0; k < faces.size(); ++k) {
     for (double c : side_cost[k]) sum += std::isfinite(c) ? c : 0;
-    for (const FaceGraph::Link& link : graph.links(faces[k])) sum += std::isfinite(link.cost) ? link.cost : 0;
+    for (const FaceGraph::Link& link : graph.links(faces[k])) {
+      if (link.face == NONE) continue;
+      const double c = edge_cost(faces[k], link);
+      sum += std::isfinite(c) ? c : 0;
+    }
   }
   return sum > 0 ? static_cast<double>(ALL_FINITE) / sum : 0;
 }
@@ -74,9 +78,10 @@ long long units(double cost, double unit)
 
 std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>& faces,
                          const std::vector<std::array<double, 2>>& side_cost,
-                         const std::function<int(std::size_t)>& fixed_side)
+                         const std::function<int(std::size_t)>& fixed_side, const EdgeCost& edge_cost)
 {
-  const double unit = units_per_cost(graph, faces, side_cost);
+  const EdgeCost cost_of = edge_cost ? edge_cost : [](std::size_t, const FaceGraph::Link& link) { return link.cost; };
+  const double unit = units_per_cost(graph, faces, side_cost, cost_of);
   const auto capacity = [unit](double c) { return units(c, unit); };
   std::unordered_map<std::size_t, std::size_t> vertex;
   for (std::size_t k = 0; k < faces.size(); ++k) vertex.emplace(faces[k], k);
@@ -90,9 +95,10 @@ std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>&
       const auto inside = vertex.find(link.face);
       if (inside == vertex.end()) {
         const int side = fixed_side(link.face);
-        if (side >= 0) to_side[1 - side] += capacity(link.cost);
+        if (side >= 0) to_side[1 - side] += capacity(cost_of(faces[k], link));
       } else if (inside->second > k) {
-        add_edge_pair(g, k, inside->second, capacity(link.cost), capacity(link.cost));
+        const long long across = capacity(cost_of(faces[k], link));
+        add_edge_pair(g, k, inside->second, across, across);
       }
     }
     // What both sides cost alike decides nothing; left in, the flow would push it through face by

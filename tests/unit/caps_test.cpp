@@ -102,6 +102,44 @@ CutScene in_pieces(const aiScene* model, const std::function<std::size_t(const a
   return CutScene(::Cut::piece_scene(model, mesh, label, caps));
 }
 
+// Three slices of a capsule, closed and then robbed of their caps one way or another: each loop
+// left open counts, each triangle that the piece across no longer holds the other way round, and
+// each face doubled back.
+TEST(Caps, WhatTheCapsFallShortOfClosingCountsOpenLoopsThenUnsharedTrianglesThenFacesDoubledBack)
+{
+  aiMesh* source = capsule(8, 32);
+  const Mesh surface = Util::surface_of(source);
+  delete source;
+  std::vector<std::size_t> label;
+  for (Mesh::Face_index f : surface.faces()) {
+    const Mesh::Halfedge_index h = surface.halfedge(f);
+    const double z = (surface.point(surface.source(h)).z() + surface.point(surface.target(h)).z() +
+                      surface.point(surface.target(surface.next(h))).z()) /
+                     3;
+    label.push_back(z < -1 ? 0 : z < 1 ? 1 : 2);
+  }
+  const auto caps = ::Cut::close_pieces(surface, label, 3);
+  ASSERT_EQ(::Cut::shortfall(surface, label, caps), ::Cut::Shortfall(0, 0, 0)) << "the slices are not closed";
+  const std::size_t first_face = caps[0].size();
+  ASSERT_GT(first_face, 0u);
+  auto without_first = caps;
+  without_first[0].clear();
+  // The middle slice's face towards the first is then its own.
+  EXPECT_EQ(::Cut::shortfall(surface, label, without_first), ::Cut::Shortfall(1, first_face, 0));
+  auto middle_twice = caps;
+  middle_twice[1].insert(middle_twice[1].end(), caps[1].begin(), caps[1].end());
+  // The slices on either side then see each of their faces' triangles held twice the other way.
+  EXPECT_EQ(::Cut::shortfall(surface, label, middle_twice), ::Cut::Shortfall(0, caps[0].size() + caps[2].size(), 0));
+  // A wide pair of triangles back to back, which both pieces hold, doubles the first face back.
+  auto doubled_back = caps;
+  const ::Cut::CapTriangle wide{Point3(-50, -50, -1), Point3(50, -50, -1), Point3(0, 50, -1)};
+  const ::Cut::CapTriangle back{wide[0], wide[2], wide[1]};
+  doubled_back[0].insert(doubled_back[0].end(), {wide, back});
+  doubled_back[1].insert(doubled_back[1].end(), {back, wide});
+  EXPECT_EQ(::Cut::shortfall(surface, label, doubled_back), ::Cut::Shortfall(0, 0, 1));
+  EXPECT_EQ(::Cut::shortfall(surface, label, {}), ::Cut::Shortfall(4, 0, 0)) << "no caps at all";
+}
+
 TEST(Caps, PiecesThatMeetInPointsOfTheSurfaceStillFillTheSphere)
 {
   const auto octant = [](const aiVector3D& c) -> std::size_t { return (c.x > 0) + 2 * (c.y > 0) + 4 * (c.z > 0); };
@@ -762,9 +800,7 @@ aiMesh* saddle_plate(float a, float half, float reach, unsigned int n)
       }
     }
   }
-  const auto at = [n](unsigned int side, unsigned int i, unsigned int j) {
-    return (side * (n + 1) + i) * (n + 1) + j;
-  };
+  const auto at = [n](unsigned int side, unsigned int i, unsigned int j) { return (side * (n + 1) + i) * (n + 1) + j; };
   FaceList faces;
   for (unsigned int i = 0; i < n; ++i) {
     for (unsigned int j = 0; j < n; ++j) {

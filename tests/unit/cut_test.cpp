@@ -448,12 +448,12 @@ TEST(Cut, SmoothingStraightensASawToothedBorder)
   }
   const std::vector<std::size_t> before = label;
   const auto toothed = Util::piece_shapes(Util::triangles_of_surface(mesh, label));
-  ::Cut::smooth_borders(graph, label);
+  ::Cut::smooth_borders(mesh, graph, label);
   const auto smoothed = Util::triangles_of_surface(mesh, label);
   EXPECT_LT(Util::piece_shapes(smoothed).border_ratio(), toothed.border_ratio());
   expect_one_ring_round_the_middle(Util::border_chains(smoothed), spacing, "the smoothed border");
   std::vector<std::size_t> again = before;
-  ::Cut::smooth_borders(graph, again);
+  ::Cut::smooth_borders(mesh, graph, again);
   EXPECT_EQ(again, label) << "the same labels smoothed twice differ";
 }
 
@@ -485,6 +485,45 @@ std::vector<double> area_shares(const ::Cut::FaceGraph& graph, const std::vector
   std::vector<double> share(pieces, 0);
   for (std::size_t f = 0; f < graph.size(); ++f) share.at(label[f]) += graph.area(f) * pieces / graph.total_area();
   return share;
+}
+
+// Two waves round the capsule, twelve rings high on either side of the middle: deeper than the
+// smoothing's band, so that only laying the border flat takes them out.
+std::vector<std::size_t> wavy_halves(const ::Cut::FaceGraph& graph, float spacing)
+{
+  std::vector<std::size_t> label;
+  for (std::size_t f = 0; f < graph.size(); ++f) {
+    const Point3& c = graph.centre(f);
+    label.push_back(c.z() > 12 * spacing * std::sin(2 * std::atan2(c.y(), c.x())) ? 1 : 0);
+  }
+  return label;
+}
+
+TEST(Cut, FlatteningLaysABorderThatWavesDeeperThanSmoothingReachesFlatRoundTheMiddle)
+{
+  float spacing = 0;
+  aiMesh* source = capsule(8, 64, &spacing);
+  const Mesh mesh = Util::surface_of(source);
+  delete source;
+  const ::Cut::FaceGraph graph(mesh);
+  std::vector<std::size_t> smoothed = wavy_halves(graph, spacing);
+  ::Cut::smooth_borders(mesh, graph, smoothed);
+  const auto still_wavy = Util::border_chains(Util::triangles_of_surface(mesh, smoothed));
+  ASSERT_EQ(still_wavy.size(), 1u);
+  float low = INFINITY, high = -INFINITY;
+  for (const aiVector3D& p : still_wavy[0].points) {
+    low = std::min(low, p.z);
+    high = std::max(high, p.z);
+  }
+  EXPECT_GT(high - low, 4 * spacing) << "smoothing alone took the waves out: nothing is left to lay flat";
+  std::vector<std::size_t> flat = smoothed;
+  ::Cut::flatten_borders(mesh, graph, flat);
+  expect_one_ring_round_the_middle(Util::border_chains(Util::triangles_of_surface(mesh, flat)), spacing,
+                                   "the border laid flat");
+  EXPECT_NEAR(area_shares(graph, flat, 2)[0], 1, 0.05) << "the halves are no longer halves";
+  std::vector<std::size_t> again = smoothed;
+  ::Cut::flatten_borders(mesh, graph, again);
+  EXPECT_EQ(again, flat) << "the same labels laid flat twice differ";
 }
 
 // The library can give the right count with specks of one face among its segments, often of the
