@@ -49,6 +49,24 @@ const std::size_t NEAREST_STEPS = 12;
 // leaves others out.
 const std::size_t STRAY_HUBS_TRIED = 3;
 
+// Per pair of pieces, lower first, the area and the vector area of the cap triangles they share.
+typedef std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> SharedFaces;
+
+// The triangle added to the face the two pieces share.
+void add_shared(SharedFaces& faces, std::pair<std::size_t, std::size_t> pieces, const CapTriangle& t)
+{
+  const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
+  auto& [area, sum] = faces.try_emplace(pieces, 0.0, Vector3(0, 0, 0)).first->second;
+  area += std::sqrt(normal.squared_length());
+  sum = sum + normal;
+}
+
+// Every edge of the loop is one the cut made, none of the surface's own border.
+bool made_by_cut(const Border& border, const Loop& loop)
+{
+  return std::all_of(loop.begin(), loop.end(), [&](Halfedge h) { return border.cut(h); });
+}
+
 // A run of one loop between two junctions (or the whole loop, when it meets none): the halfedges
 // of the piece along it, in the loop's order.
 struct Chain {
@@ -174,14 +192,10 @@ class Network {
   double folding(const std::vector<Cap>& caps) const
   {
     const Held held = held_by_piece(caps);
-    std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
+    SharedFaces faces;
     for (const auto& [t, piece] : held) {
       const auto other = twin_in(held, t);
-      if (other == held.end() || other->second <= piece) continue;
-      const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
-      auto& [area, sum] = faces.try_emplace({piece, other->second}, 0.0, Vector3(0, 0, 0)).first->second;
-      area += std::sqrt(normal.squared_length());
-      sum = sum + normal;
+      if (other != held.end() && other->second > piece) add_shared(faces, {piece, other->second}, t);
     }
     double area = 0, weighted = 0;
     for (const auto& [pair, face] : faces) {
@@ -1080,8 +1094,7 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
   std::map<std::size_t, std::vector<Loop>> by_network;
   Networks networks(surface, border);
   for (Loop& loop : border.loops()) {
-    const bool made_by_cut = std::all_of(loop.begin(), loop.end(), [&](Halfedge h) { return border.cut(h); });
-    if (made_by_cut) by_network[networks.of(surface.source(loop.front()))].push_back(std::move(loop));
+    if (made_by_cut(border, loop)) by_network[networks.of(surface.source(loop.front()))].push_back(std::move(loop));
   }
   if (by_network.empty()) return caps;
   const Inside inside(surface);
@@ -1104,8 +1117,9 @@ namespace {
 // area's length: no model's border folds a film spanning it so far, a face doubled back does.
 const double FOLDED_BACK = 8;
 
-// Of the caps' triangles, those that not exactly one other piece holds wound the other way, and
-// the faces that two pieces share that fold back over themselves.
+// Of the caps' triangles, those that not exactly one other piece holds wound the other way (a
+// triangle held twice is two), and the pairs of pieces whose shared triangles fold back over
+// themselves.
 std::pair<std::size_t, std::size_t> unshared_and_folded(const std::vector<Cap>& caps)
 {
   std::vector<std::pair<CapTriangle, std::size_t>> held;  // turned to start at their least corner
@@ -1114,7 +1128,7 @@ std::pair<std::size_t, std::size_t> unshared_and_folded(const std::vector<Cap>& 
   }
   std::sort(held.begin(), held.end());
   std::size_t unshared = 0;
-  std::map<std::pair<std::size_t, std::size_t>, std::pair<double, Vector3>> faces;  // area, vector area
+  SharedFaces faces;
   for (const auto& [t, piece] : held) {
     const CapTriangle back = least_first(CapTriangle{t[0], t[2], t[1]});
     auto same = std::lower_bound(held.begin(), held.end(), std::make_pair(back, std::size_t(0)));
@@ -1125,10 +1139,7 @@ std::pair<std::size_t, std::size_t> unshared_and_folded(const std::vector<Cap>& 
     if (others != 1) {
       ++unshared;
     } else if (piece < other) {
-      const Vector3 normal = CGAL::cross_product(t[1] - t[0], t[2] - t[0]) / 2;
-      auto& [area, sum] = faces.try_emplace({piece, other}, 0.0, Vector3(0, 0, 0)).first->second;
-      area += std::sqrt(normal.squared_length());
-      sum = sum + normal;
+      add_shared(faces, {piece, other}, t);
     }
   }
   const auto folded = std::count_if(faces.begin(), faces.end(), [](const auto& face) {
@@ -1145,9 +1156,8 @@ Shortfall shortfall(const Mesh& surface, const std::vector<std::size_t>& label, 
   const Border border(surface, label);
   std::size_t open = 0;
   for (const Loop& loop : border.loops()) {
-    const bool made_by_cut = std::all_of(loop.begin(), loop.end(), [&](Halfedge h) { return border.cut(h); });
     const std::size_t piece = border.piece(loop.front());
-    if (made_by_cut && (piece >= caps.size() || !closed_by(surface, loop, caps[piece]))) ++open;
+    if (made_by_cut(border, loop) && (piece >= caps.size() || !closed_by(surface, loop, caps[piece]))) ++open;
   }
   const auto [unshared, folded] = unshared_and_folded(caps);
   return {open, unshared, folded};

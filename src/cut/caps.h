@@ -34,8 +34,8 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
 
 // How far the caps of the pieces (`label`, per face) fall short of closing them: the loops the cut
 // made that they leave open, then the triangles of theirs that not exactly one other piece holds
-// wound the other way, then the faces two pieces share that fold back over themselves. Less is
-// better, in that order.
+// wound the other way, then the pairs of pieces whose shared triangles fold back over themselves.
+// Less is better, in that order.
 typedef std::tuple<std::size_t, std::size_t, std::size_t> Shortfall;
 Shortfall shortfall(const Mesh& surface, const std::vector<std::size_t>& label,
                     const std::vector<std::vector<CapTriangle>>& caps);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <CGAL/boost/graph/helpers.h>
+
 #include "cut/balance.h"
 #include "cut/caps.h"
 #include "cut/piece_scene.h"
@@ -66,8 +68,9 @@ std::size_t segment_surface(Mesh& mesh, int level, std::size_t target, std::vect
   label = balance(graph, label, target);
   smooth_borders(mesh, graph, label);
   flat = label;
-  // An open surface is cut as it was: its pieces cannot all be closed, so what the caps along flat
-  // borders would cost them shows in no shortfall, and laying them flat cannot be undone there.
+  // An open surface is cut as it was: the caps of its pieces along its own border fall short
+  // whatever the borders, so the pieces would be closed twice over, for cut faces that close only
+  // some of them.
   if (CGAL::is_closed(mesh)) flatten_borders(mesh, graph, flat);
   return *std::max_element(label.begin(), label.end()) + 1;
 }

@@ -49,6 +49,12 @@ void add_edge_pair(FlowGraph& g, std::size_t u, std::size_t v, long long forward
 const long long ALL_FINITE = 1LL << 40;
 const long long FORBIDDEN = 1LL << 42;
 
+// What a border along the link's edge costs: `edge_cost`'s, where given, else the graph's own.
+double cost_of(const EdgeCost& edge_cost, std::size_t face, const FaceGraph::Link& link)
+{
+  return edge_cost ? edge_cost(face, link) : link.cost;
+}
+
 // Units per cost, so that all finite costs of the problem come to ALL_FINITE.
 double units_per_cost(const FaceGraph& graph, const std::vector<std::size_t>& faces,
                       const std::vector<std::array<double, 2>>& side_cost, const EdgeCost& edge_cost)
@@ -58,7 +64,7 @@ double units_per_cost(const FaceGraph& graph, const std::vector<std::size_t>& fa
     for (double c : side_cost[k]) sum += std::isfinite(c) ? c : 0;
     for (const FaceGraph::Link& link : graph.links(faces[k])) {
       if (link.face == NONE) continue;
-      const double c = edge_cost(faces[k], link);
+      const double c = cost_of(edge_cost, faces[k], link);
       sum += std::isfinite(c) ? c : 0;
     }
   }
@@ -80,8 +86,7 @@ std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>&
                          const std::vector<std::array<double, 2>>& side_cost,
                          const std::function<int(std::size_t)>& fixed_side, const EdgeCost& edge_cost)
 {
-  const EdgeCost cost_of = edge_cost ? edge_cost : [](std::size_t, const FaceGraph::Link& link) { return link.cost; };
-  const double unit = units_per_cost(graph, faces, side_cost, cost_of);
+  const double unit = units_per_cost(graph, faces, side_cost, edge_cost);
   const auto capacity = [unit](double c) { return units(c, unit); };
   std::unordered_map<std::size_t, std::size_t> vertex;
   for (std::size_t k = 0; k < faces.size(); ++k) vertex.emplace(faces[k], k);
@@ -95,9 +100,9 @@ std::vector<int> min_cut(const FaceGraph& graph, const std::vector<std::size_t>&
       const auto inside = vertex.find(link.face);
       if (inside == vertex.end()) {
         const int side = fixed_side(link.face);
-        if (side >= 0) to_side[1 - side] += capacity(cost_of(faces[k], link));
+        if (side >= 0) to_side[1 - side] += capacity(cost_of(edge_cost, faces[k], link));
       } else if (inside->second > k) {
-        const long long across = capacity(cost_of(faces[k], link));
+        const long long across = capacity(cost_of(edge_cost, faces[k], link));
         add_edge_pair(g, k, inside->second, across, across);
       }
     }

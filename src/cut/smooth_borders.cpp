@@ -34,7 +34,7 @@ const double FLAT_LEAST_AREA = 0.1;
 // its cut face folds little, and laying it flatter would cost a pass for nothing.
 const double FLAT_ENOUGH = 0.1;
 
-// An edge of a border, from a face of one piece to the next face along it.
+// An edge between two pieces: its corners, in the order the first piece's face runs round them.
 typedef std::pair<Point3, Point3> BorderEdge;
 
 // The plane a border lies nearest: through the middle of its edges, weighted by their length,
@@ -110,7 +110,8 @@ class Pieces {
   // Lays the border between p and q flatter, where it is far from flat: the cheapest border in a
   // wider band when a border costs more the farther it runs off the plane the old one lies
   // nearest, taken where it costs no more than the old one by the graph's own costs. That keeps
-  // a border on a crease, as a machined part has them, where it is: off the crease it costs more.
+  // a border in a concave crease, as where a machined part's faces meet, where it is: out of the
+  // crease it costs more.
   void flatten(std::size_t p, std::size_t q)
   {
     const std::vector<BorderEdge> edges = border_edges(p, q);
@@ -124,10 +125,7 @@ class Pieces {
     const std::vector<std::size_t> band = band_within(band_along(p, q, FLAT_BAND_RINGS), *plane, edges);
     const double cost = border_cost(p, q, band);
     const auto no_dearer = [this, p, q, &band, cost] { return border_cost(p, q, band) <= cost; };
-    const std::size_t smaller = _area[p] <= _area[q] ? p : q;
-    for (std::size_t holding : {NONE, smaller, p + q - smaller}) {
-      if (try_border(p, q, band, holding, off_plane, no_dearer)) return;
-    }
+    try_holding_each(p, q, band, off_plane, no_dearer);
   }
 
   // The band's faces no farther off the plane than the border's edges, and a little: a border
@@ -166,13 +164,22 @@ class Pieces {
   {
     const std::vector<std::size_t> band = band_along(p, q, BAND_RINGS);
     if (band.empty()) return;  // smoothing an earlier border took p and q apart
-    const std::size_t smaller = _area[p] <= _area[q] ? p : q;
-    for (std::size_t holding : {NONE, smaller, p + q - smaller}) {
-      if (try_border(p, q, band, holding)) return;
-    }
+    try_holding_each(p, q, band);
   }
 
  private:
+  // The cheapest border in the band, by `edge_cost` where given, where it keeps both pieces' shape
+  // (and `better` holds of it, where given); where it does not, tried again with the smaller piece
+  // held where it is, then the larger, each then only allowed to grow.
+  void try_holding_each(std::size_t p, std::size_t q, const std::vector<std::size_t>& band,
+                        const EdgeCost& edge_cost = nullptr, const std::function<bool()>& better = nullptr)
+  {
+    const std::size_t smaller = _area[p] <= _area[q] ? p : q;
+    for (std::size_t holding : {NONE, smaller, p + q - smaller}) {
+      if (try_border(p, q, band, holding, edge_cost, better)) return;
+    }
+  }
+
   // The edges between p and q, as p's faces run round them.
   std::vector<BorderEdge> border_edges(std::size_t p, std::size_t q) const
   {
@@ -285,23 +292,27 @@ class Pieces {
     return patches;
   }
 
-  // The piece's faces in the band and those next to it are one patch among themselves. A piece of
-  // one patch is then one still, whatever faces of the band it gave or took, found without
-  // walking the whole piece: every part of it outside the band reached the band, and so reaches
-  // these faces.
+  // The piece's faces in the band and those next to it are one patch among themselves, and some
+  // are next to it. A piece of one patch is then one still, whatever faces of the band it gave or
+  // took, found without walking the whole piece: every part of it outside the band reached the
+  // band through its own faces, and so reaches those next to it. A piece with no face next to the
+  // band may have been all outside it, and what it took would lie apart: it is walked whole.
   bool joined_near(std::size_t piece, const std::vector<std::size_t>& band) const
   {
     const auto in_band = [&band](std::size_t f) { return std::binary_search(band.begin(), band.end(), f); };
     std::vector<std::size_t> near;
+    bool next_to_band = false;
     for (std::size_t f : band) {
       if (_label[f] == piece) near.push_back(f);
       for (const FaceGraph::Link& link : _graph.links(f)) {
-        if (link.face != NONE && _label[link.face] == piece && !in_band(link.face)) near.push_back(link.face);
+        if (link.face == NONE || _label[link.face] != piece || in_band(link.face)) continue;
+        near.push_back(link.face);
+        next_to_band = true;
       }
     }
+    if (!next_to_band) return false;
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    if (near.empty()) return true;
     std::vector<bool> reached(near.size(), false);
     std::vector<std::size_t> next{0};
     reached[0] = true;
@@ -310,8 +321,9 @@ class Pieces {
       const std::size_t k = next.back();
       next.pop_back();
       for (const FaceGraph::Link& link : _graph.links(near[k])) {
+        if (link.face == NONE) continue;
         const auto found = std::lower_bound(near.begin(), near.end(), link.face);
-        if (link.face == NONE || found == near.end() || *found != link.face) continue;
+        if (found == near.end() || *found != link.face) continue;
         const std::size_t j = static_cast<std::size_t>(found - near.begin());
         if (reached[j]) continue;
         reached[j] = true;

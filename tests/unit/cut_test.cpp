@@ -487,8 +487,8 @@ std::vector<double> area_shares(const ::Cut::FaceGraph& graph, const std::vector
   return share;
 }
 
-// Two waves round the capsule, twelve rings high on either side of the middle: deeper than the
-// smoothing's band, so that only laying the border flat takes them out.
+// Two waves round the capsule, twelve rows of its quads high on either side of the middle: deeper
+// than smoothing reaches, so that only laying the border flat takes them out.
 std::vector<std::size_t> wavy_halves(const ::Cut::FaceGraph& graph, float spacing)
 {
   std::vector<std::size_t> label;
@@ -524,6 +524,12 @@ TEST(Cut, FlatteningLaysABorderThatWavesDeeperThanSmoothingReachesFlatRoundTheMi
   std::vector<std::size_t> again = smoothed;
   ::Cut::flatten_borders(mesh, graph, again);
   EXPECT_EQ(again, flat) << "the same labels laid flat twice differ";
+  // A border flat already, a little off the middle, stays where it is.
+  std::vector<std::size_t> level;
+  for (std::size_t f = 0; f < graph.size(); ++f) level.push_back(graph.centre(f).z() > 3 * spacing ? 1 : 0);
+  std::vector<std::size_t> kept = level;
+  ::Cut::flatten_borders(mesh, graph, kept);
+  EXPECT_EQ(kept, level) << "a flat border moved";
 }
 
 // The library can give the right count with specks of one face among its segments, often of the
