@@ -359,16 +359,32 @@ TEST(Cut, LevelPlusTwoPiecesOfAFairSizeEveryTime)
 
 // The one border of two pieces of a capsule: it must go once round the capsule, and all of it
 // lie in a slab across the middle two rings of faces thick.
+// The lowest and highest the chain runs along z.
+std::pair<float, float> heights_of(const Util::BorderChain& chain)
+{
+  float low = INFINITY, high = -INFINITY;
+  for (const aiVector3D& p : chain.points) {
+    low = std::min(low, p.z);
+    high = std::max(high, p.z);
+  }
+  return {low, high};
+}
+
+// The surface of a capsule of length 8 in rings of `around` quads, and their spacing.
+Mesh capsule_surface(unsigned int around, float& spacing)
+{
+  aiMesh* source = capsule(8, around, &spacing);
+  const Mesh mesh = Util::surface_of(source);
+  delete source;
+  return mesh;
+}
+
 void expect_one_ring_round_the_middle(const std::vector<Util::BorderChain>& chains, float spacing,
                                       const std::string& what)
 {
   ASSERT_EQ(chains.size(), 1u) << what;
   EXPECT_TRUE(chains[0].closed) << what;
-  float low = INFINITY, high = -INFINITY;
-  for (const aiVector3D& p : chains[0].points) {
-    low = std::min(low, p.z);
-    high = std::max(high, p.z);
-  }
+  const auto [low, high] = heights_of(chains[0]);
   EXPECT_LE(high - low, 2.01f * spacing) << what << ": the border is " << (high - low) / spacing << " rings thick";
   EXPECT_LE(std::max(std::fabs(low), std::fabs(high)), 3.01f * spacing)
       << what << ": the border runs from " << low << " to " << high;
@@ -434,9 +450,7 @@ TEST(Cut, TheSimplifiedCopyStandsWhereTheSurfaceStands)
 TEST(Cut, SmoothingStraightensASawToothedBorder)
 {
   float spacing = 0;
-  aiMesh* source = capsule(8, 32, &spacing);
-  const Mesh mesh = Util::surface_of(source);
-  delete source;
+  const Mesh mesh = capsule_surface(32, spacing);
   const ::Cut::FaceGraph graph(mesh);
   // Six teeth round the capsule, four rings deep on either side of the middle.
   std::vector<std::size_t> label;
@@ -502,19 +516,13 @@ std::vector<std::size_t> wavy_halves(const ::Cut::FaceGraph& graph, float spacin
 TEST(Cut, FlatteningLaysABorderThatWavesDeeperThanSmoothingReachesFlatRoundTheMiddle)
 {
   float spacing = 0;
-  aiMesh* source = capsule(8, 64, &spacing);
-  const Mesh mesh = Util::surface_of(source);
-  delete source;
+  const Mesh mesh = capsule_surface(64, spacing);
   const ::Cut::FaceGraph graph(mesh);
   std::vector<std::size_t> smoothed = wavy_halves(graph, spacing);
   ::Cut::smooth_borders(mesh, graph, smoothed);
   const auto still_wavy = Util::border_chains(Util::triangles_of_surface(mesh, smoothed));
   ASSERT_EQ(still_wavy.size(), 1u);
-  float low = INFINITY, high = -INFINITY;
-  for (const aiVector3D& p : still_wavy[0].points) {
-    low = std::min(low, p.z);
-    high = std::max(high, p.z);
-  }
+  const auto [low, high] = heights_of(still_wavy[0]);
   EXPECT_GT(high - low, 4 * spacing) << "smoothing alone took the waves out: nothing is left to lay flat";
   std::vector<std::size_t> flat = smoothed;
   ::Cut::flatten_borders(mesh, graph, flat);
