@@ -1001,18 +1001,30 @@ std::vector<Loop> close_rings(const Mesh& mesh, const Border& border, const Insi
   return still;
 }
 
-// Every edge of the loop is one of the cap's, run the other way: the loop is closed already, by a
-// core over seams that run along it (a chain that is its own seam needs no face of its own), or by
-// the cover of the same loop seen from the other side.
-bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
+// The cap's edges, each run the other way: as the loops it closes run.
+typedef std::set<std::pair<Point3, Point3>> CapEdges;
+CapEdges edges_back(const Cap& cap)
 {
-  std::set<std::pair<Point3, Point3>> edges;
+  CapEdges edges;
   for (const CapTriangle& t : cap) {
     for (int k = 0; k < 3; ++k) edges.insert({t[(k + 1) % 3], t[k]});
   }
+  return edges;
+}
+
+// Every edge of the loop is one of the cap's, run the other way (`edges_back`).
+bool runs_along(const Mesh& mesh, const Loop& loop, const CapEdges& edges)
+{
   return std::all_of(loop.begin(), loop.end(), [&](Halfedge h) {
     return edges.count({mesh.point(mesh.source(h)), mesh.point(mesh.target(h))}) > 0;
   });
+}
+
+// The loop is closed already, by a core over seams that run along it (a chain that is its own seam
+// needs no face of its own), or by the cover of the same loop seen from the other side.
+bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
+{
+  return runs_along(mesh, loop, edges_back(cap));
 }
 
 // The polygon covered through its plane with its shadow smoothed further, where the cover crosses
@@ -1134,7 +1146,9 @@ std::pair<std::size_t, std::size_t> unshared_and_folded(const std::vector<Cap>& 
     auto same = std::lower_bound(held.begin(), held.end(), std::make_pair(back, std::size_t(0)));
     std::size_t others = 0, other = 0;
     for (; same != held.end() && same->first == back; ++same) {
-      if (same->second != piece) other = same->second, ++others;
+      if (same->second == piece) continue;
+      other = same->second;
+      ++others;
     }
     if (others != 1) {
       ++unshared;
@@ -1154,10 +1168,18 @@ std::pair<std::size_t, std::size_t> unshared_and_folded(const std::vector<Cap>& 
 Shortfall shortfall(const Mesh& surface, const std::vector<std::size_t>& label, const std::vector<Cap>& caps)
 {
   const Border border(surface, label);
+  std::map<std::size_t, CapEdges> edges;  // per piece, made once for all its loops
   std::size_t open = 0;
   for (const Loop& loop : border.loops()) {
     const std::size_t piece = border.piece(loop.front());
-    if (made_by_cut(border, loop) && (piece >= caps.size() || !closed_by(surface, loop, caps[piece]))) ++open;
+    if (!made_by_cut(border, loop)) continue;
+    if (piece >= caps.size()) {
+      ++open;
+      continue;
+    }
+    auto found = edges.find(piece);
+    if (found == edges.end()) found = edges.emplace(piece, edges_back(caps[piece])).first;
+    if (!runs_along(surface, loop, found->second)) ++open;
   }
   const auto [unshared, folded] = unshared_and_folded(caps);
   return {open, unshared, folded};
