@@ -11,7 +11,9 @@
 // other points inside, and the film that crosses least is taken; where pieces' cores cannot be
 // fanned from that point, from the points they were fanned from instead, where more faces are then
 // shared. A loop that cannot be closed so is closed on its own; two left open that bound one face
-// with a hole in it, by a ring between them; what is still open, through its plane once more.
+// with a hole in it, by a ring between them; what is still open, through its plane once more. A
+// face that still crosses the other faces of its piece, or itself, is spanned afresh across its
+// border.
 
 #include "cut/caps.h"
 
@@ -27,6 +29,7 @@
 #include "cut/cap_faces.h"
 #include "cut/fair_faces.h"
 #include "cut/plane_cover.h"
+#include "cut/untangle.h"
 
 namespace Cut {
 
@@ -130,9 +133,13 @@ class Network {
       way_found = _way_found;
     }
     _hub = taken;
+    _crossing = outcome.crossing > 0;
     if (outcome.alone == 0 || !way_found) return best;
     return along_ways_inside(std::move(best), outcome.alone);
   }
+
+  // Whether the caps last closed cross one another.
+  bool crossing() const { return _crossing; }
 
  private:
   // How the network's caps from one inner point came out.
@@ -282,6 +289,7 @@ class Network {
     if (!worth_drawing || !better(along, outcome.alone) || folding(along) > folding(caps) * MOST_FURTHER_FOLDING) {
       return caps;
     }
+    _crossing = outcome.crossing > 0;
     return along;
   }
 
@@ -952,6 +960,7 @@ class Network {
   mutable bool _drawing = true;               // whether the faces are drawn together as a film
   mutable std::size_t _stray_cores = 0;       // cores closed without the inner point, in the last caps made
   mutable std::vector<Point3> _stray_hubs;    // the points of those fanned from a point of their own
+  mutable bool _crossing = false;             // whether the caps taken cross one another
 };
 
 // The piece across every edge of the loop, when it is one and the same.
@@ -1111,15 +1120,20 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
   if (by_network.empty()) return caps;
   const Inside inside(surface);
   std::vector<Loop> open;
+  std::set<std::size_t> tangled;  // the pieces of networks whose caps cross
   for (const auto& [network, loops] : by_network) {
-    const std::vector<Cap> closed = Network(surface, border, inside, loops).close();
+    const Network closing(surface, border, inside, loops);
+    const std::vector<Cap> closed = closing.close();
     for (std::size_t l = 0; l < loops.size(); ++l) {
       if (closed[l].empty()) open.push_back(loops[l]);
-      add_to(caps, border.piece(loops[l].front()), closed[l]);
+      const std::size_t piece = border.piece(loops[l].front());
+      add_to(caps, piece, closed[l]);
+      if (closing.crossing()) tangled.insert(piece);
     }
   }
   cover_further(surface, border, inside, close_rings(surface, border, inside, open, caps), caps);
   settle_shared_faces(caps, inside);
+  untangle(caps, tangled, inside);
   return caps;
 }
 

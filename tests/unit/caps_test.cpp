@@ -557,6 +557,10 @@ const DemoCut DEMO_CUTS[] = {
     // points, crossed other faces of their pieces: three pieces crossed themselves. Drawn tight on
     // their own after the caps are made, they cross nothing.
     {"bunny00", 15},
+    // Where the elephant's trunk meets its head, the faces of one network fold through each other
+    // for every inner point tried: the head crossed itself. Spanned afresh across its own border,
+    // the face that crossed the others crosses nothing.
+    {"refined_elephant", 11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Caps, DemoCutsFillTheModel, ::testing::ValuesIn(DEMO_CUTS),
