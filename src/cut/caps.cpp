@@ -133,12 +133,12 @@ class Network {
       way_found = _way_found;
     }
     _hub = taken;
-    _crossing = outcome.crossing > 0;
+    _crossing = outcome.meeting > 0;
     if (outcome.alone == 0 || !way_found) return best;
     return along_ways_inside(std::move(best), outcome.alone);
   }
 
-  // Whether the caps last closed cross one another.
+  // Whether the caps last closed cross one another, or meet beyond a corner they share.
   bool crossing() const { return _crossing; }
 
  private:
@@ -149,6 +149,7 @@ class Network {
     std::size_t stray = 0;           // cores fanned from a point of their own, which their neighbours' do not share
     std::vector<Point3> stray_hubs;  // the points of those fanned from a point of their own
     std::size_t crossing = 0;        // caps that cross
+    std::size_t meeting = 0;         // caps that cross, or meet beyond a corner they share
 
     bool crosses_less(const Outcome& other) const { return crossing < other.crossing; }
     // No more loops closed alone or left open, and no more cores stray: all of which shows before
@@ -289,7 +290,7 @@ class Network {
     if (!worth_drawing || !better(along, outcome.alone) || folding(along) > folding(caps) * MOST_FURTHER_FOLDING) {
       return caps;
     }
-    _crossing = outcome.crossing > 0;
+    _crossing = outcome.meeting > 0;
     return along;
   }
 
@@ -339,7 +340,9 @@ class Network {
   {
     std::vector<Cap> caps = closed_loops(outcome.alone);
     weigh_sharing(caps, outcome);
-    outcome.crossing = crossing_caps(caps);
+    const Crossings crossings = crossings_among(caps);
+    outcome.crossing = crossings.crossing;
+    outcome.meeting = crossings.meeting;
     return caps;
   }
 
@@ -380,11 +383,11 @@ class Network {
     return _alone.emplace(l, close_alone(_mesh, _loops[l], _inside)).first->second;
   }
 
-  static std::size_t crossing_caps(const std::vector<Cap>& caps)
+  static Crossings crossings_among(const std::vector<Cap>& caps)
   {
     std::vector<const Cap*> each;
     for (const Cap& cap : caps) each.push_back(&cap);
-    return crossing_count(each);
+    return crossings_of(each);
   }
 
   // The polygon covered through its plane, or else spanned by a film, where such faces are taken.
@@ -960,7 +963,7 @@ class Network {
   mutable bool _drawing = true;               // whether the faces are drawn together as a film
   mutable std::size_t _stray_cores = 0;       // cores closed without the inner point, in the last caps made
   mutable std::vector<Point3> _stray_hubs;    // the points of those fanned from a point of their own
-  mutable bool _crossing = false;             // whether the caps taken cross one another
+  mutable bool _crossing = false;             // whether the caps taken cross, or meet beyond a corner they share
 };
 
 // The piece across every edge of the loop, when it is one and the same.

@@ -70,8 +70,13 @@ const double NEAREST_SETTLED_POINTS = 0.001;
 const std::size_t MOST_SETTLED_TRIANGLES = MOST_REFINED_TRIANGLES / 4;
 
 // Triangles whose crossings are told exactly: rounded, the parts of a triangle split in its own
-// plane, as a film is refined, are found crossing one another.
-typedef std::vector<CGAL::Epick::Triangle_3> Triangles;
+// plane, as a film is refined, are found crossing one another. Each as made, and shrunk as
+// `gather` makes it.
+struct Gathered {
+  CapTriangle corners;
+  CGAL::Epick::Triangle_3 shrunk;
+};
+typedef std::vector<Gathered> Triangles;
 // A triangle's box, and the triangle's place among them.
 typedef CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::size_t> TriangleBox;
 
@@ -460,7 +465,7 @@ void gather(const std::vector<const Cap*>& faces, Triangles& triangles, std::vec
       const auto twin = seen.find(least_first(CapTriangle{t[0], t[2], t[1]}));
       if (triangle.is_degenerate() || (twin != seen.end() && twin->second != f)) continue;
       seen.emplace(least_first(t), f);
-      triangles.push_back(triangle);
+      triangles.push_back({t, triangle});
       owner.push_back(f);
     }
   }
@@ -490,27 +495,76 @@ bool meet(const CGAL::Epick::Triangle_3& a, const CGAL::Epick::Triangle_3& b)
   return !beside_plane(a, b) && !beside_plane(b, a) && CGAL::do_intersect(a, b);
 }
 
+// Whether the triangle's edge across from its corner k meets the other triangle. Most such edges
+// lie wholly on one side of the other's plane, which settles it at once.
+bool edge_across_meets(const CapTriangle& t, int k, const CGAL::Epick::Triangle_3& other)
+{
+  const CGAL::Epick::Point_3 p = exact(t[(k + 1) % 3]), q = exact(t[(k + 2) % 3]);
+  const CGAL::Orientation side = CGAL::orientation(other[0], other[1], other[2], p);
+  if (side != CGAL::COPLANAR && CGAL::orientation(other[0], other[1], other[2], q) == side) return false;
+  return CGAL::do_intersect(CGAL::Epick::Segment_3(p, q), other);
+}
+
+// How many corners the two triangles share, and the places in the first and in the second of one
+// of them.
+struct Shared {
+  int corners = 0;
+  std::pair<int, int> at;
+};
+Shared shared_corners(const CapTriangle& a, const CapTriangle& b)
+{
+  Shared shared;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (a[i] != b[j]) continue;
+      ++shared.corners;
+      shared.at = {i, j};
+    }
+  }
+  return shared;
+}
+
+// Whether two triangles that share one corner meet beyond it: where the edge of either across
+// from it meets the other. Shrunk, two triangles that cross near their common corner miss each
+// other.
+bool meet_beyond_corner(const CapTriangle& a, const CapTriangle& b, std::pair<int, int> corner)
+{
+  const CGAL::Epick::Triangle_3 ea = exact(a), eb = exact(b);
+  if (ea.is_degenerate() || eb.is_degenerate()) return false;
+  return edge_across_meets(a, corner.first, eb) || edge_across_meets(b, corner.second, ea);
+}
+
+// Whether two triangles share one corner and meet beyond it.
+bool meet_beyond_common_corner(const CapTriangle& a, const CapTriangle& b)
+{
+  const Shared shared = shared_corners(a, b);
+  return shared.corners == 1 && meet_beyond_corner(a, b, shared.at);
+}
+
 // Calls `found` with each pair of faces, lower first, of which a triangle of one crosses one of
 // the other, a face paired with itself where it folds over itself, but for pairs that `known`
-// says need not be looked at again. The `fixed` triangles count as a face after the others.
+// says need not be looked at again, and whether they cross; and, `at_corners`, with those of which
+// a triangle meets one of the other only beyond a corner they share, which shrunk triangles miss.
+// The `fixed` triangles count as a face after the others.
 template <class Known, class Found>
 void each_crossing(const Triangles& triangles, const std::vector<std::size_t>& owner, std::size_t faces, Known known,
-                   Found found)
+                   Found found, bool at_corners = false)
 {
   std::vector<TriangleBox> boxes;
-  for (std::size_t k = 0; k < triangles.size(); ++k) boxes.emplace_back(triangles[k].bbox(), k);
+  for (std::size_t k = 0; k < triangles.size(); ++k) boxes.emplace_back(triangles[k].shrunk.bbox(), k);
   const auto test = [&](const TriangleBox& a, const TriangleBox& b) {
     const auto pair = std::minmax(owner[a.info()], owner[b.info()]);
     // A faired face may fold over itself, which its triangles show as well; the fixed triangles
     // are not faired, and what they cross of their own is not looked at.
     if (pair.first == faces || known(pair)) return;
+    const Gathered &x = triangles[a.info()], &y = triangles[b.info()];
     bool crossing = true;
     try {
-      crossing = meet(triangles[a.info()], triangles[b.info()]);
+      crossing = meet(x.shrunk, y.shrunk);
     } catch (const CGAL::Failure_exception&) {
       // Triangles too thin to tell: taken as crossing, so the faces stay as they were.
     }
-    if (crossing) found(pair);
+    if (crossing || (at_corners && meet_beyond_common_corner(x.corners, y.corners))) found(pair, crossing);
   };
   CGAL::box_self_intersection_d(boxes.begin(), boxes.end(), test);
 }
@@ -522,7 +576,7 @@ Pairs crossing_pairs(const Triangles& triangles, const std::vector<std::size_t>&
   Pairs crossing;
   each_crossing(
       triangles, owner, faces, [&crossing](const auto& pair) { return crossing.count(pair) > 0; },
-      [&crossing](const auto& pair) { crossing.insert(pair); });
+      [&crossing](const auto& pair, bool) { crossing.insert(pair); });
   return crossing;
 }
 
@@ -532,7 +586,7 @@ std::vector<bool> crossing_faces(const Triangles& triangles, const std::vector<s
   std::vector<bool> crossing(faces + 1, false);
   each_crossing(
       triangles, owner, faces, [&crossing](const auto& pair) { return crossing[pair.first] && crossing[pair.second]; },
-      [&crossing](const auto& pair) { crossing[pair.first] = crossing[pair.second] = true; });
+      [&crossing](const auto& pair, bool) { crossing[pair.first] = crossing[pair.second] = true; });
   return crossing;
 }
 
@@ -609,7 +663,7 @@ bool clean(const std::vector<Cap>& faces, const Inside& inside)
     const auto [triangles, owner] = gathered(faces);
     each_crossing(
         triangles, owner, faces.size(), [&wrong](const auto&) { return wrong.load(); },
-        [&wrong](const auto&) { wrong = true; });
+        [&wrong](const auto&, bool) { wrong = true; });
   });
   for (std::size_t f = 0; f < faces.size() && !wrong; ++f) {
     if (!faces[f].empty() && !stays_inside(faces[f], inside)) wrong = true;
@@ -935,12 +989,6 @@ std::pair<Cap, Cap> triangles_near(const std::vector<Cap>& caps, const std::pair
   return near;
 }
 
-// Whether the triangle's edge across from its corner k meets the other triangle.
-bool edge_across_meets(const CapTriangle& t, int k, const CGAL::Epick::Triangle_3& other)
-{
-  return CGAL::do_intersect(CGAL::Epick::Segment_3(exact(t[(k + 1) % 3]), exact(t[(k + 2) % 3])), other);
-}
-
 // Whether two triangles of cut faces cross. Apart, where their shrunk copies meet. Sharing a
 // corner, where the edge of either across from it meets the other: a face drawn tight on its own
 // runs along the faces it meets at its seams, and shrunk, as `gather` makes them, two triangles
@@ -948,17 +996,10 @@ bool edge_across_meets(const CapTriangle& t, int k, const CGAL::Epick::Triangle_
 // unless they lie folded onto each other, which `creases` tells.
 bool faces_cross(const CapTriangle& a, const CapTriangle& b)
 {
-  std::vector<std::pair<int, int>> common;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      if (a[i] == b[j]) common.emplace_back(i, j);
-    }
-  }
-  if (common.size() > 1) return false;
-  const CGAL::Epick::Triangle_3 ea = exact(a), eb = exact(b);
-  if (ea.is_degenerate() || eb.is_degenerate()) return false;
-  if (common.size() == 1)
-    return edge_across_meets(a, common[0].first, eb) || edge_across_meets(b, common[0].second, ea);
+  const Shared shared = shared_corners(a, b);
+  if (shared.corners > 1) return false;
+  if (shared.corners == 1) return meet_beyond_corner(a, b, shared.at);
+  if (exact(a).is_degenerate() || exact(b).is_degenerate()) return false;
   try {
     return meet(shrunk_exact(a), shrunk_exact(b));
   } catch (const CGAL::Failure_exception&) {
@@ -1084,6 +1125,26 @@ std::size_t crossing_count(const std::vector<const Cap*>& faces)
   gather(faces, triangles, owner);
   const std::vector<bool> crossing = crossing_faces(triangles, owner, faces.size());
   return static_cast<std::size_t>(std::count(crossing.begin(), crossing.end(), true));
+}
+
+Crossings crossings_of(const std::vector<const Cap*>& faces)
+{
+  Triangles triangles;
+  std::vector<std::size_t> owner;
+  gather(faces, triangles, owner);
+  std::vector<bool> crossing(faces.size() + 1, false), meeting(faces.size() + 1, false);
+  each_crossing(
+      triangles, owner, faces.size(),
+      [&crossing](const auto& pair) { return crossing[pair.first] && crossing[pair.second]; },
+      [&](const auto& pair, bool crosses) {
+        meeting[pair.first] = meeting[pair.second] = true;
+        if (crosses) crossing[pair.first] = crossing[pair.second] = true;
+      },
+      true);
+  const auto count = [](const std::vector<bool>& each) {
+    return static_cast<std::size_t>(std::count(each.begin(), each.end(), true));
+  };
+  return {count(crossing), count(meeting)};
 }
 
 bool cross_each_other(const std::vector<const Cap*>& faces)

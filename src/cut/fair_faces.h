@@ -28,6 +28,14 @@ std::optional<Cap> film_across(const std::vector<Point3>& polygon, const Inside&
 bool cross_each_other(const std::vector<const Cap*>& faces);
 // How many of the faces cross another or fold over themselves.
 std::size_t crossing_count(const std::vector<const Cap*>& faces);
+// How many of the faces cross another or fold over themselves (`crossing`), and how many do so or
+// meet another beyond a corner they share (`meeting`). The first lets pass triangles that meet
+// within a hair of a common corner, which drawing a face along another leaves; the second is the
+// strict count, of every face that pokes through another.
+struct Crossings {
+  std::size_t crossing = 0, meeting = 0;
+};
+Crossings crossings_of(const std::vector<const Cap*>& faces);
 
 // Each face faired, where the faired face then crosses neither itself nor the others, as they end
 // up, nor the `fixed` triangles.

@@ -134,12 +134,12 @@ Cap wound_as(const Cap& span, const std::vector<Point3>& border)
   return along ? span : reversed(span);
 }
 
-// How many of the faces cross another or themselves.
+// How many of the faces cross another or themselves, or meet another beyond a corner they share.
 std::size_t crossing(const std::vector<Face>& faces)
 {
   std::vector<const Cap*> each;
   for (const Face& face : faces) each.push_back(&face.triangles);
-  return crossing_count(each);
+  return crossings_of(each).meeting;
 }
 
 // The caps made of the faces.

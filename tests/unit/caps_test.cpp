@@ -561,6 +561,10 @@ const DemoCut DEMO_CUTS[] = {
     // for every inner point tried: the head crossed itself. Spanned afresh across its own border,
     // the face that crossed the others crosses nothing.
     {"refined_elephant", 11},
+    // Two of the elephant's faces met at a hub and poked through each other just beside it, which
+    // the count that lets hairs at a common corner pass did not see: found by the strict count,
+    // the face is spanned afresh.
+    {"elephant", 13},
 };
 
 INSTANTIATE_TEST_SUITE_P(Caps, DemoCutsFillTheModel, ::testing::ValuesIn(DEMO_CUTS),

@@ -613,4 +613,33 @@ TEST(FairFaces, PartsOfATriangleSplitInItsPlaneDoNotCross)
   EXPECT_EQ(Cut::crossing_count(each), 2u) << "a triangle standing through the middle part";
 }
 
+// Two faces of one triangle each, meeting at a corner: a triangle through the other just beside
+// their common corner is missed by the count that lets such hairs pass, and found by the strict
+// one; triangles apart that cross are found by both, and triangles that only touch at their corner
+// or along their edge by neither.
+TEST(FairFaces, TheStrictCountFindsAFacePokingThroughAnotherBesideTheirCommonCorner)
+{
+  const Point3 corner(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+  const Cut::Cap flat{{corner, x, y}};
+  struct Case {
+    std::string what;
+    Cut::Cap other;
+    std::size_t crossing, meeting;
+  };
+  const std::vector<Case> cases{
+      {"poking through beside the corner",
+       {{corner, Point3(0.3 + 1e-5, 0.3 + 2e-5, -1), Point3(-0.3 + 1e-5, -0.3 + 2e-5, 1)}},
+       0,
+       2},
+      {"crossing apart from it", {{Point3(0.2, 0.2, -1), Point3(0.3, 0.2, 1), Point3(0.2, 0.3, 1)}}, 2, 2},
+      {"touching at the corner only", {{corner, Point3(-1, 0, 1), Point3(0, -1, 1)}}, 0, 0},
+      {"along an edge, at an angle", {{x, corner, Point3(0.5, 0, 1)}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Cut::Crossings found = Cut::crossings_of({&flat, &c.other});
+    EXPECT_EQ(found.crossing, c.crossing) << c.what;
+    EXPECT_EQ(found.meeting, c.meeting) << c.what;
+  }
+}
+
 }  // namespace
