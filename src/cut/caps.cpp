@@ -1123,7 +1123,7 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
   if (by_network.empty()) return caps;
   const Inside inside(surface);
   std::vector<Loop> open;
-  std::set<std::size_t> tangled;  // the pieces of networks whose caps cross
+  std::set<std::size_t> tangled;  // the pieces of networks whose caps cross, or meet beyond a common corner
   for (const auto& [network, loops] : by_network) {
     const Network closing(surface, border, inside, loops);
     const std::vector<Cap> closed = closing.close();

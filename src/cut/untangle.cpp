@@ -20,8 +20,11 @@ namespace Cut {
 
 namespace {
 
-// The holder of a face no other piece holds reversed.
+// The holder of a face no other piece holds reversed, and of one that more than one piece does
+// (or one piece twice): such a face is left as it is, as the pieces across it would not all get
+// its new span.
 const std::size_t ALONE = std::numeric_limits<std::size_t>::max();
+const std::size_t SEVERAL = ALONE - 1;
 
 // Per triangle, turned to start at its least corner, the pieces that hold it.
 typedef std::map<CapTriangle, std::vector<std::size_t>> Holders;
@@ -35,7 +38,7 @@ Holders holders_of(const std::vector<Cap>& caps)
   return holders;
 }
 
-// The one other piece that holds the triangle reversed, or `ALONE`.
+// The one other piece that holds the triangle reversed, or `ALONE`, or `SEVERAL`.
 std::size_t other_holder(const Holders& holders, const CapTriangle& t, std::size_t piece)
 {
   const auto found = holders.find(least_first(CapTriangle{t[0], t[2], t[1]}));
@@ -46,11 +49,12 @@ std::size_t other_holder(const Holders& holders, const CapTriangle& t, std::size
     other = p;
     ++others;
   }
-  return others == 1 ? other : ALONE;
+  if (others == 0) return ALONE;
+  return others == 1 ? other : SEVERAL;
 }
 
-// A face of a piece: triangles of its caps that one neighbour holds reversed (or none does, `ALONE`),
-// each joined to another along an edge.
+// A face of a piece: triangles of its caps that one neighbour holds reversed (or none does, `ALONE`,
+// or several do, `SEVERAL`), each joined to another along an edge.
 struct Face {
   std::size_t other;
   Cap triangles;
@@ -98,17 +102,25 @@ std::vector<Face> faces_of(const Holders& holders, const Cap& caps, std::size_t 
   return faces;
 }
 
+// The face's edges that no other of its triangles runs back along, each as the face runs it.
+std::set<std::pair<Point3, Point3>> border_edges(const Cap& face)
+{
+  std::set<std::pair<Point3, Point3>> edges, border;
+  for (const CapTriangle& t : face) {
+    for (int k = 0; k < 3; ++k) edges.insert({t[k], t[(k + 1) % 3]});
+  }
+  for (const auto& [a, b] : edges) {
+    if (edges.count({b, a}) == 0) border.insert({a, b});
+  }
+  return border;
+}
+
 // The face's border, as its triangles run along it, where it is one loop that passes each point
 // once; none otherwise.
 std::optional<std::vector<Point3>> border_of(const Cap& face)
 {
-  std::set<std::pair<Point3, Point3>> edges;
-  for (const CapTriangle& t : face) {
-    for (int k = 0; k < 3; ++k) edges.insert({t[k], t[(k + 1) % 3]});
-  }
   std::map<Point3, Point3> next;
-  for (const auto& [a, b] : edges) {
-    if (edges.count({b, a}) > 0) continue;
+  for (const auto& [a, b] : border_edges(face)) {
     if (!next.emplace(a, b).second) return std::nullopt;
   }
   if (next.size() < 3) return std::nullopt;
@@ -121,25 +133,19 @@ std::optional<std::vector<Point3>> border_of(const Cap& face)
   return loop;
 }
 
-// The span wound as its border runs, as the face it stands in for is.
-Cap wound_as(const Cap& span, const std::vector<Point3>& border)
-{
-  const Point3 &a = border[0], &b = border[1];
-  const bool along = std::any_of(span.begin(), span.end(), [&](const CapTriangle& t) {
-    for (int k = 0; k < 3; ++k) {
-      if (t[k] == a && t[(k + 1) % 3] == b) return true;
-    }
-    return false;
-  });
-  return along ? span : reversed(span);
-}
-
-// How many of the faces cross another or themselves, or meet another beyond a corner they share.
-std::size_t crossing(const std::vector<Face>& faces)
+// How many of the faces cross another or themselves, and how many do so or meet another beyond a
+// corner they share.
+Crossings crossings_among(const std::vector<Face>& faces)
 {
   std::vector<const Cap*> each;
   for (const Face& face : faces) each.push_back(&face.triangles);
-  return crossings_of(each).meeting;
+  return crossings_of(each);
+}
+
+// The faces of `after` cross no more than those of `before`, by either count.
+bool crosses_no_more(const Crossings& after, const Crossings& before)
+{
+  return after.crossing <= before.crossing && after.meeting <= before.meeting;
 }
 
 // The caps made of the faces.
@@ -150,14 +156,21 @@ Cap joined(const std::vector<Face>& faces)
   return caps;
 }
 
-// The same face seen from the piece across it: its face wound the other way, where one is.
-std::optional<std::size_t> twin_in(const std::vector<Face>& faces, const Cap& face)
+// The triangles, each turned to start at its least corner.
+std::set<CapTriangle> turned_to_least(const Cap& triangles)
 {
-  const CapTriangle back = least_first(CapTriangle{face.front()[0], face.front()[2], face.front()[1]});
+  std::set<CapTriangle> turned;
+  for (const CapTriangle& t : triangles) turned.insert(least_first(t));
+  return turned;
+}
+
+// The same face seen from the piece across it: among that piece's `faces`, the one towards
+// `piece` made of the face's triangles wound the other way, where there is one.
+std::optional<std::size_t> twin_in(const std::vector<Face>& faces, const Cap& face, std::size_t piece)
+{
+  const std::set<CapTriangle> back = turned_to_least(reversed(face));
   for (std::size_t f = 0; f < faces.size(); ++f) {
-    for (const CapTriangle& t : faces[f].triangles) {
-      if (least_first(t) == back) return f;
-    }
+    if (faces[f].other == piece && turned_to_least(faces[f].triangles) == back) return f;
   }
   return std::nullopt;
 }
@@ -178,27 +191,30 @@ const Span SPANS[] = {
     cap_over_points,
 };
 
-// The piece's caps with face `f` of its `faces` in place of the `span`, and those of the piece
-// across it with the span turned round, where the piece then crosses less and the one across no
-// more: true where they are taken.
+// The piece's caps with the `span` in place of face `f` of its `faces`, and those of the piece
+// across it with the span turned round, where the span runs along the face's border as the face
+// does, the piece then meets itself less, and neither piece crosses more by either count: true
+// where they are taken.
 bool taken_in_place(std::vector<Cap>& caps, std::size_t piece, std::vector<Face> faces, std::size_t f, const Cap& span,
                     const Holders& holders)
 {
-  const std::size_t before = crossing(faces);
   const Cap face = faces[f].triangles;
   const std::size_t other = faces[f].other;
+  if (border_edges(span) != border_edges(face)) return false;
+  const Crossings before = crossings_among(faces);
   faces[f].triangles = span;
-  if (crossing(faces) >= before) return false;
+  const Crossings after = crossings_among(faces);
+  if (!(after.meeting < before.meeting) || !crosses_no_more(after, before)) return false;
   if (other == ALONE) {
     caps[piece] = joined(faces);
     return true;
   }
   std::vector<Face> across = faces_of(holders, caps[other], other);
-  const std::optional<std::size_t> twin = twin_in(across, face);
+  const std::optional<std::size_t> twin = twin_in(across, face, piece);
   if (!twin) return false;
-  const std::size_t across_before = crossing(across);
+  const Crossings across_before = crossings_among(across);
   across[*twin].triangles = reversed(span);
-  if (crossing(across) > across_before) return false;
+  if (!crosses_no_more(crossings_among(across), across_before)) return false;
   caps[piece] = joined(faces);
   caps[other] = joined(across);
   return true;
@@ -208,15 +224,17 @@ bool taken_in_place(std::vector<Cap>& caps, std::size_t piece, std::vector<Face>
 // was.
 bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& inside)
 {
+  // The caps of every piece are looked through only for a piece that meets itself.
+  if (crossings_of({&caps[piece]}).meeting == 0) return false;
   const Holders holders = holders_of(caps);
   const std::vector<Face> faces = faces_of(holders, caps[piece], piece);
-  if (crossing(faces) == 0) return false;
   for (std::size_t f = 0; f < faces.size(); ++f) {
+    if (faces[f].other == SEVERAL) continue;
     const std::optional<std::vector<Point3>> border = border_of(faces[f].triangles);
     if (!border) continue;
     for (const Span& way : SPANS) {
       const std::optional<Cap> span = way(*border, inside);
-      if (span && taken_in_place(caps, piece, faces, f, wound_as(*span, *border), holders)) return true;
+      if (span && taken_in_place(caps, piece, faces, f, *span, holders)) return true;
     }
   }
   return false;
