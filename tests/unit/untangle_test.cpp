@@ -128,16 +128,38 @@ TEST(Untangle, AFaceThatCrossesItsPieceIsSpannedAfreshOnItsBorderInBothPieces)
   }
 }
 
-// Pieces that do not cross themselves, and one that does but is not among those looked at, keep
-// their caps as they were.
-TEST(Untangle, PiecesThatDoNotCrossOrAreNotLookedAtStayAsTheyWere)
+// Pieces that do not cross themselves, one that does but is not among those looked at, and one
+// whose crossing face would, spanned afresh, cross a face of the piece across it (a triangle
+// standing through the cone's rim beneath the cone, which every flat span meets), keep their caps
+// as they were.
+TEST(Untangle, PiecesThatDoNotCrossAreNotLookedAtOrWouldCrossTheirNeighbourStayAsTheyWere)
 {
   const Mesh box = cube(3);
   const Cut::Inside inside(box);
-  const std::vector<Cut::Cap> made{cone(), Cut::reversed(cone()), folded()};
-  std::vector<Cut::Cap> caps = made;
-  Cut::untangle(caps, {0, 1}, inside);
-  EXPECT_EQ(caps, made);
+  Cut::Cap cone_and_disc = cone();
+  const Cut::Cap disc = disc_through_cone();
+  cone_and_disc.insert(cone_and_disc.end(), disc.begin(), disc.end());
+  const Cut::Cap beneath_cone{{Point3(0.45, 0.01, -0.2), Point3(0.55, 0.01, -0.2), Point3(0.5, 0.11, 0.2)}};
+  Cut::Cap across_cone = Cut::reversed(cone());
+  across_cone.insert(across_cone.end(), beneath_cone.begin(), beneath_cone.end());
+  struct Case {
+    std::string what;
+    std::vector<Cut::Cap> caps;
+    std::set<std::size_t> looked_at;
+  };
+  const std::vector<Case> cases{
+      {"a cone, and a folded face not looked at", {cone(), Cut::reversed(cone()), folded()}, {0, 1}},
+      {"a cone whose spans would cross the piece across it",
+       {cone_and_disc, across_cone, Cut::reversed(disc), Cut::reversed(beneath_cone)},
+       {0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Cut::Cap> caps = c.caps;
+    Cut::untangle(caps, c.looked_at, inside);
+    EXPECT_EQ(caps, c.caps) << c.what;
+  }
+  ASSERT_TRUE(crosses_itself(cases[1].caps[0])) << "the fixture does not cross";
+  EXPECT_FALSE(crosses_itself(cases[1].caps[1])) << "the fixture crosses across the cone already";
 }
 
 }  // namespace
