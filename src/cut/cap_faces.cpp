@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
@@ -22,6 +23,12 @@ const std::size_t CHECKED_TRIANGLES = 64;
 // A triangle shrunk by this share of the way to its middle no longer touches what it touched at
 // its corners and edges.
 const double SHRUNK = 1e-3;
+// The triangles of least area over a polygon are sought among all of them, which takes the cube of
+// its points' number: beyond this many, too long to wait for.
+const std::size_t MOST_POINTS_SPANNED = 240;
+// Of triangles over a polygon whose areas tie, as over a flat one, those with shorter edges are
+// taken: their squared edges weigh this share of their area.
+const double EDGE_WEIGHT = 1e-3;
 
 // The places in `a` and `b` of their nearest two points.
 std::pair<std::size_t, std::size_t> nearest_pair(const std::vector<Point3>& a, const std::vector<Point3>& b)
@@ -216,6 +223,76 @@ std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
   return polygon;
 }
 
+std::optional<Cap> least_area_over_points(const std::vector<Point3>& polygon, const Inside& inside)
+{
+  const std::size_t n = polygon.size();
+  if (n < 3 || n > MOST_POINTS_SPANNED) return std::nullopt;
+  // A chord is usable where it crosses no face and its middle lies inside: across a thin wall, yes;
+  // across the hollow the wall bends round, no.
+  const auto usable = [&](std::size_t i, std::size_t j) {
+    const Point3 &a = polygon[i], &b = polygon[j];
+    return a != b && inside.clear(a, b, true, true) && inside.holds(CGAL::midpoint(a, b));
+  };
+  // A triangle with no area gives the faces around it nothing to be tested against; one lying in
+  // the plane of a face of the surface, as over a flat side, is one the test may find no order in.
+  const auto spans_inside = [&inside](const Point3& a, const Point3& b, const Point3& c) {
+    try {
+      return !CGAL::collinear(a, b, c) && clear_of_surface(CapTriangle{a, b, c}, inside);
+    } catch (const CGAL::Failure_exception&) {
+      return false;
+    }
+  };
+  const auto weight = [&](std::size_t i, std::size_t k, std::size_t j) {
+    const Point3 &a = polygon[i], &b = polygon[k], &c = polygon[j];
+    const double area = std::sqrt(CGAL::cross_product(b - a, c - a).squared_length()) / 2;
+    return area +
+           EDGE_WEIGHT * (CGAL::squared_distance(a, b) + CGAL::squared_distance(b, c) + CGAL::squared_distance(a, c));
+  };
+  // Per span of the polygon from point i to point j, the least weight of triangles over it and the
+  // point its triangle on chord (i, j) takes; spans no triangles can cover stay infinite.
+  const double none = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> least(n, std::vector<double>(n, none));
+  std::vector<std::vector<std::size_t>> apex(n, std::vector<std::size_t>(n, n));
+  for (std::size_t i = 0; i + 1 < n; ++i) least[i][i + 1] = 0;
+  // Testing chords and triangles against the surface costs most: per span, its chord only where
+  // triangles could cover it, and only the lightest triangle that stays inside.
+  std::vector<std::pair<double, std::size_t>> candidates;
+  for (std::size_t span = 2; span < n; ++span) {
+    for (std::size_t i = 0; i + span < n; ++i) {
+      const std::size_t j = i + span;
+      candidates.clear();
+      for (std::size_t k = i + 1; k < j; ++k) {
+        const double sum = least[i][k] + least[k][j];
+        if (sum < none) candidates.push_back({sum + weight(i, k, j), k});
+      }
+      // The polygon's first and last points are joined by its own edge.
+      const bool edge = i == 0 && j == n - 1;
+      if (candidates.empty() || !(edge || usable(i, j))) continue;
+      std::sort(candidates.begin(), candidates.end());
+      for (const auto& [total, k] : candidates) {
+        if (!spans_inside(polygon[i], polygon[k], polygon[j])) continue;
+        least[i][j] = total;
+        apex[i][j] = k;
+        break;
+      }
+    }
+  }
+  if (apex[0][n - 1] == n) return std::nullopt;
+  Cap cap;
+  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, n - 1}};
+  while (!spans.empty()) {
+    const auto [i, j] = spans.back();
+    spans.pop_back();
+    if (j == i + 1) continue;
+    const std::size_t k = apex[i][j];
+    cap.push_back({polygon[i], polygon[k], polygon[j]});
+    spans.push_back({i, k});
+    spans.push_back({k, j});
+  }
+  if (!held_inside(cap, inside) || cross_each_other({&cap})) return std::nullopt;
+  return cap;
+}
+
 std::optional<Cap> cover_or_film(const std::vector<Point3>& polygon, const Inside& inside)
 {
   if (auto cap = cover_through_plane(polygon, inside)) return cap;
@@ -223,14 +300,15 @@ std::optional<Cap> cover_or_film(const std::vector<Point3>& polygon, const Insid
 }
 
 // A loop closed on its own: by a fan from its own centre, or over its own points, or through its
-// plane, or by a film across it, or not at all.
+// plane, or by a film across it, or by the triangles of least area over its points, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside)
 {
   const std::vector<Point3> polygon = cap_polygon(mesh, loop);
   const auto surface_point = [](std::size_t) { return true; };
   if (auto cap = fan(polygon, inside.near(weighted_centre(polygon)), inside, surface_point, true)) return *cap;
   if (auto cap = cap_over_points(polygon, inside)) return *cap;
-  return cover_or_film(polygon, inside).value_or(Cap());
+  if (auto cap = cover_or_film(polygon, inside)) return *cap;
+  return least_area_over_points(polygon, inside).value_or(Cap());
 }
 
 }  // namespace Cut

@@ -57,11 +57,15 @@ std::optional<Cap> cap_over_points(const std::vector<Point3>& polygon, const Ins
 std::optional<Cap> ring_between(const std::vector<Point3>& one, const std::vector<Point3>& other, const Inside& inside);
 // The loop's points in the order a cap runs round it: against the piece's surface.
 std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop);
+// The triangles over the polygon's own points of least area (and, among equals, shortest edges),
+// of those whose edges and faces stay inside: across a thin wall, the strip from one side of it to
+// the other. None for a polygon of more points than such a search can take in good time.
+std::optional<Cap> least_area_over_points(const std::vector<Point3>& polygon, const Inside& inside);
 // The polygon covered through its plane, or else spanned by a film: faces that close a loop when
 // nothing nearer to hand does, knowing nothing of the faces around them.
 std::optional<Cap> cover_or_film(const std::vector<Point3>& polygon, const Inside& inside);
 // A loop closed on its own: by a fan from its own centre, or over its own points, or through its
-// plane, or by a film across it, or not at all.
+// plane, or by a film across it, or by the triangles of least area over its points, or not at all.
 Cap close_alone(const Mesh& mesh, const Loop& loop, const Inside& inside);
 
 }  // namespace Cut

@@ -177,7 +177,7 @@ std::optional<std::size_t> twin_in(const std::vector<Face>& faces, const Cap& fa
 
 // The ways to span a face's border afresh, best first, each looked for only where those before it
 // would not do: a film, a fan from its centre faired, a cover through its plane, triangles over its
-// own points.
+// own points, those of least area over them.
 typedef std::function<std::optional<Cap>(const std::vector<Point3>&, const Inside&)> Span;
 const Span SPANS[] = {
     film_across,
@@ -189,6 +189,7 @@ const Span SPANS[] = {
     },
     [](const std::vector<Point3>& border, const Inside& inside) { return cover_through_plane(border, inside); },
     cap_over_points,
+    least_area_over_points,
 };
 
 // The piece's caps with the `span` in place of face `f` of its `faces`, and those of the piece
@@ -220,6 +221,14 @@ bool taken_in_place(std::vector<Cap>& caps, std::size_t piece, std::vector<Face>
   return true;
 }
 
+// Face f of the faces is one of the `meeting` that cross another or fold over themselves, which
+// spanning it afresh may part: without it, fewer do. Spanning any other leaves them as they are.
+bool among_those_meeting(std::vector<Face> faces, std::size_t f, std::size_t meeting)
+{
+  faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(f));
+  return crossings_among(faces).meeting < meeting;
+}
+
 // One face of the piece, where it crosses itself, spanned afresh where that helps: true where one
 // was.
 bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& inside)
@@ -228,8 +237,9 @@ bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& insid
   if (crossings_of({&caps[piece]}).meeting == 0) return false;
   const Holders holders = holders_of(caps);
   const std::vector<Face> faces = faces_of(holders, caps[piece], piece);
+  const std::size_t meeting = crossings_among(faces).meeting;
   for (std::size_t f = 0; f < faces.size(); ++f) {
-    if (faces[f].other == SEVERAL) continue;
+    if (faces[f].other == SEVERAL || !among_those_meeting(faces, f, meeting)) continue;
     const std::optional<std::vector<Point3>> border = border_of(faces[f].triangles);
     if (!border) continue;
     for (const Span& way : SPANS) {

@@ -300,6 +300,50 @@ void expect_spanning(const ::Cut::Cap& cap, const std::vector<Point3>& border)
   }
 }
 
+// The thick tube's wall at z = 0 over half its round: out along the outer wall's points there from
+// angle 0 to pi, back along the inner wall's.
+std::vector<Point3> half_of_tube_wall(unsigned int around)
+{
+  std::vector<Point3> polygon;
+  for (const double r : {1.0, 0.5}) {
+    for (unsigned int k = 0; k <= around / 2; ++k) {
+      const double t = 2 * M_PI * (r == 1.0 ? k : around / 2 - k) / around;
+      polygon.emplace_back(r * std::cos(t), r * std::sin(t), 0);
+    }
+  }
+  return polygon;
+}
+
+// Triangles of least area over a polygon's points that run through a thick wall round a hollow:
+// a strip across the wall, once over it; none over a loop that can only be spanned across the
+// hollow itself.
+TEST(Caps, TrianglesOfLeastAreaOverAPolygonsPointsRunAcrossAWallAndNeverThroughTheHollowItBendsRound)
+{
+  const unsigned int around = 32;
+  auto tube = scene_of(thick_tube(around));
+  const ::Cut::Inside inside(Util::surface_of(tube->mMeshes[0]));
+  const std::vector<Point3> wall = half_of_tube_wall(around);
+  const std::optional<::Cut::Cap> strip = ::Cut::least_area_over_points(wall, inside);
+  ASSERT_TRUE(strip.has_value());
+  expect_spanning(*strip, wall);
+  // Flat, and folded nowhere: its triangles' shadows, all facing one way, add up to the wall's.
+  double area = 0, unsigned_area = 0;
+  for (const ::Cut::CapTriangle& t : *strip) {
+    const double up = CGAL::cross_product(t[1] - t[0], t[2] - t[0]).z() / 2;
+    area += up;
+    unsigned_area += std::abs(up);
+    EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2])));
+  }
+  const double half_annulus = (around / 2) * (1 - 0.25) * std::sin(2 * M_PI / around) / 2;
+  EXPECT_NEAR(std::abs(area), half_annulus, 1e-9);
+  EXPECT_NEAR(unsigned_area, std::abs(area), 1e-9);
+  std::vector<Point3> round_the_hollow;
+  for (unsigned int k = 0; k < around; ++k) {
+    round_the_hollow.emplace_back(0.5 * std::cos(2 * M_PI * k / around), 0.5 * std::sin(2 * M_PI * k / around), 0);
+  }
+  EXPECT_FALSE(::Cut::least_area_over_points(round_the_hollow, inside).has_value());
+}
+
 // The border between the top of the figure's head and the rest of the head at level 13, as the
 // head's cap runs round it. It runs in teeth up and down the dome, and its shadow on the plane it
 // faces most folds back on itself where it climbs a tooth's side.
@@ -565,6 +609,10 @@ const DemoCut DEMO_CUTS[] = {
     // the count that lets hairs at a common corner pass did not see: found by the strict count,
     // the face is spanned afresh.
     {"elephant", 13},
+    // A face between two of the bunny's pieces folded through the piece's other faces, and no film,
+    // fan or cover spanned its border afresh without crossing the piece across: the triangles of
+    // least area over the border's own points cross nothing.
+    {"bunny00", 12},
 };
 
 INSTANTIATE_TEST_SUITE_P(Caps, DemoCutsFillTheModel, ::testing::ValuesIn(DEMO_CUTS),
