@@ -26,6 +26,10 @@ const double SHRUNK = 1e-3;
 // The triangles of least area over a polygon are sought among all of them, which takes the cube of
 // its points' number: beyond this many, too long to wait for.
 const std::size_t MOST_POINTS_SPANNED = 240;
+// Of the triangles that could cover a span of the polygon, the lightest this many are tested
+// against the surface: testing them all could take as many tests as the cube of the polygon's
+// points.
+const std::size_t MOST_TRIANGLES_TRIED_PER_SPAN = 8;
 // Of triangles over a polygon whose areas tie, as over a flat one, those with shorter edges are
 // taken: their squared edges weigh this share of their area.
 const double EDGE_WEIGHT = 1e-3;
@@ -223,24 +227,51 @@ std::vector<Point3> cap_polygon(const Mesh& mesh, const Loop& loop)
   return polygon;
 }
 
+namespace {
+
+// The triangles over the whole polygon, given per span from point i to point j the point its
+// triangle on chord (i, j) takes, each running the polygon's way.
+Cap triangles_under(const std::vector<Point3>& polygon, const std::vector<std::vector<std::size_t>>& apex)
+{
+  Cap cap;
+  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, polygon.size() - 1}};
+  while (!spans.empty()) {
+    const auto [i, j] = spans.back();
+    spans.pop_back();
+    if (j == i + 1) continue;
+    const std::size_t k = apex[i][j];
+    cap.push_back({polygon[i], polygon[k], polygon[j]});
+    spans.push_back({i, k});
+    spans.push_back({k, j});
+  }
+  return cap;
+}
+
+}  // namespace
+
 std::optional<Cap> least_area_over_points(const std::vector<Point3>& polygon, const Inside& inside)
 {
   const std::size_t n = polygon.size();
   if (n < 3 || n > MOST_POINTS_SPANNED) return std::nullopt;
+  // The tests below may find no order in what they meet: a face of the surface without area, or a
+  // triangle lying in the plane of one, as over a flat side. Such a chord or triangle is not used.
+  const auto unless_refused = [](const auto& test) {
+    try {
+      return test();
+    } catch (const CGAL::Failure_exception&) {
+      return false;
+    }
+  };
   // A chord is usable where it crosses no face and its middle lies inside: across a thin wall, yes;
   // across the hollow the wall bends round, no.
   const auto usable = [&](std::size_t i, std::size_t j) {
     const Point3 &a = polygon[i], &b = polygon[j];
-    return a != b && inside.clear(a, b, true, true) && inside.holds(CGAL::midpoint(a, b));
+    return unless_refused(
+        [&] { return a != b && inside.clear(a, b, true, true) && inside.holds(CGAL::midpoint(a, b)); });
   };
-  // A triangle with no area gives the faces around it nothing to be tested against; one lying in
-  // the plane of a face of the surface, as over a flat side, is one the test may find no order in.
-  const auto spans_inside = [&inside](const Point3& a, const Point3& b, const Point3& c) {
-    try {
-      return !CGAL::collinear(a, b, c) && clear_of_surface(CapTriangle{a, b, c}, inside);
-    } catch (const CGAL::Failure_exception&) {
-      return false;
-    }
+  // A triangle with no area gives the faces around it nothing to be tested against.
+  const auto spans_inside = [&](const Point3& a, const Point3& b, const Point3& c) {
+    return unless_refused([&] { return !CGAL::collinear(a, b, c) && clear_of_surface(CapTriangle{a, b, c}, inside); });
   };
   const auto weight = [&](std::size_t i, std::size_t k, std::size_t j) {
     const Point3 &a = polygon[i], &b = polygon[k], &c = polygon[j];
@@ -255,7 +286,8 @@ std::optional<Cap> least_area_over_points(const std::vector<Point3>& polygon, co
   std::vector<std::vector<std::size_t>> apex(n, std::vector<std::size_t>(n, n));
   for (std::size_t i = 0; i + 1 < n; ++i) least[i][i + 1] = 0;
   // Testing chords and triangles against the surface costs most: per span, its chord only where
-  // triangles could cover it, and only the lightest triangle that stays inside.
+  // triangles could cover it, and its lightest triangles in turn until one stays inside, but no
+  // more than a few: where the surface pokes through those, the span is left uncovered.
   std::vector<std::pair<double, std::size_t>> candidates;
   for (std::size_t span = 2; span < n; ++span) {
     for (std::size_t i = 0; i + span < n; ++i) {
@@ -268,8 +300,10 @@ std::optional<Cap> least_area_over_points(const std::vector<Point3>& polygon, co
       // The polygon's first and last points are joined by its own edge.
       const bool edge = i == 0 && j == n - 1;
       if (candidates.empty() || !(edge || usable(i, j))) continue;
-      std::sort(candidates.begin(), candidates.end());
-      for (const auto& [total, k] : candidates) {
+      const std::size_t tried = std::min(candidates.size(), MOST_TRIANGLES_TRIED_PER_SPAN);
+      std::partial_sort(candidates.begin(), candidates.begin() + tried, candidates.end());
+      for (std::size_t c = 0; c < tried; ++c) {
+        const auto [total, k] = candidates[c];
         if (!spans_inside(polygon[i], polygon[k], polygon[j])) continue;
         least[i][j] = total;
         apex[i][j] = k;
@@ -278,17 +312,7 @@ std::optional<Cap> least_area_over_points(const std::vector<Point3>& polygon, co
     }
   }
   if (apex[0][n - 1] == n) return std::nullopt;
-  Cap cap;
-  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, n - 1}};
-  while (!spans.empty()) {
-    const auto [i, j] = spans.back();
-    spans.pop_back();
-    if (j == i + 1) continue;
-    const std::size_t k = apex[i][j];
-    cap.push_back({polygon[i], polygon[k], polygon[j]});
-    spans.push_back({i, k});
-    spans.push_back({k, j});
-  }
+  const Cap cap = triangles_under(polygon, apex);
   if (!held_inside(cap, inside) || cross_each_other({&cap})) return std::nullopt;
   return cap;
 }

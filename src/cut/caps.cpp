@@ -11,9 +11,9 @@
 // other points inside, and the film that crosses least is taken; where pieces' cores cannot be
 // fanned from that point, from the points they were fanned from instead, where more faces are then
 // shared. A loop that cannot be closed so is closed on its own; two left open that bound one face
-// with a hole in it, by a ring between them; what is still open, through its plane once more, or by
-// the triangles of least area over its points. A face that still crosses the other faces of its
-// piece, or itself, is spanned afresh across its border.
+// with a hole in it, by a ring between them; what is still open, through its plane once more. A
+// face that still crosses the other faces of its piece, or itself, is spanned afresh across its
+// border.
 
 #include "cut/caps.h"
 
@@ -1039,22 +1039,18 @@ bool closed_by(const Mesh& mesh, const Loop& loop, const Cap& cap)
   return runs_along(mesh, loop, edges_back(cap));
 }
 
-// The polygon covered through its plane with its shadow smoothed further, or else by the triangles
-// of least area over its points, where the cover crosses none of the caps `around`: such a cover
-// knows nothing of the faces near it, and its shadow is less like the polygon.
+// The polygon covered through its plane with its shadow smoothed further, where the cover crosses
+// none of the caps `around`: such a cover knows nothing of the faces near it, and its shadow is
+// less like the polygon.
 std::optional<Cap> further_cover_clear_of(const std::vector<const Cap*>& around, const std::vector<Point3>& polygon,
                                           const Inside& inside)
 {
-  const auto clear_of_around = [&around](const Cap& cover) {
-    std::vector<const Cap*> with = around;
-    with.push_back(&cover);
-    return crossing_count(with) <= crossing_count(around);
-  };
   std::optional<Cap> cover = cover_through_plane(polygon, inside, FURTHER_SMOOTHING);
-  if (cover && clear_of_around(*cover)) return cover;
-  cover = least_area_over_points(polygon, inside);
-  if (cover && clear_of_around(*cover)) return cover;
-  return std::nullopt;
+  if (!cover) return std::nullopt;
+  std::vector<const Cap*> with = around;
+  with.push_back(&*cover);
+  if (crossing_count(with) > crossing_count(around)) return std::nullopt;
+  return cover;
 }
 
 // The other loop left open that runs along the same edges as loop l: the same border seen from
@@ -1090,10 +1086,9 @@ std::vector<const Cap*> caps_around(const Mesh& mesh, const Border& border, cons
 
 // Loops that nothing else closes, each covered through its plane with its shadow smoothed further:
 // where a loop runs in steps along walls, its shadow folds deeper than one round of smoothing takes
-// out; or else by the triangles of least area over its points, as across a thin wall. Its twin on
-// the other side, where that is open too, shares the cover; where the twin is closed already, the
-// cover still closes this side's piece, as a loop closed on its own would. A cover is taken only
-// where it crosses none of the caps of the pieces that meet its loop.
+// out. Its twin on the other side, where that is open too, shares the cover; where the twin is
+// closed already, the cover still closes this side's piece, as a loop closed on its own would. A
+// cover is taken only where it crosses none of the caps of the pieces that meet its loop.
 void cover_further(const Mesh& mesh, const Border& border, const Inside& inside, const std::vector<Loop>& open,
                    std::vector<Cap>& caps)
 {

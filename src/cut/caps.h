@@ -29,10 +29,9 @@ namespace Cut {
 // through a thin wall), or, where none of these stays inside, no cap. Two loops left open that
 // bound one face with a hole in it are closed together by a ring. A loop still open, and the same
 // loop seen from the piece across it, are covered through its plane with its shadow smoothed
-// further, or else by the triangles of least area over its points, where that crosses none of the
-// caps of the pieces that meet the loop. Where a network's caps still cross, a face of a piece that
-// crosses the piece's others or itself is spanned afresh across its own border, in both pieces
-// that share it.
+// further, where that crosses none of the caps of the pieces that meet the loop. Where a network's
+// caps still cross, a face of a piece that crosses the piece's others or itself is spanned afresh
+// across its own border, in both pieces that share it.
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
                                                    std::size_t count);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -229,9 +230,22 @@ bool among_those_meeting(std::vector<Face> faces, std::size_t f, std::size_t mee
   return crossings_among(faces).meeting < meeting;
 }
 
+// Per way of spanning (its place in `SPANS`) and border, the span found: untangling starts again
+// after each face it parts, and a face left as it was is not spanned again.
+typedef std::map<std::pair<std::size_t, std::vector<Point3>>, std::optional<Cap>> Spanned;
+
+const std::optional<Cap>& span_of(Spanned& spanned, std::size_t way, const std::vector<Point3>& border,
+                                  const Inside& inside)
+{
+  const auto key = std::make_pair(way, border);
+  const auto known = spanned.find(key);
+  if (known != spanned.end()) return known->second;
+  return spanned.emplace(key, SPANS[way](border, inside)).first->second;
+}
+
 // One face of the piece, where it crosses itself, spanned afresh where that helps: true where one
 // was.
-bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& inside)
+bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& inside, Spanned& spanned)
 {
   // The caps of every piece are looked through only for a piece that meets itself.
   if (crossings_of({&caps[piece]}).meeting == 0) return false;
@@ -242,8 +256,8 @@ bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& insid
     if (faces[f].other == SEVERAL || !among_those_meeting(faces, f, meeting)) continue;
     const std::optional<std::vector<Point3>> border = border_of(faces[f].triangles);
     if (!border) continue;
-    for (const Span& way : SPANS) {
-      const std::optional<Cap> span = way(*border, inside);
+    for (std::size_t way = 0; way < std::size(SPANS); ++way) {
+      const std::optional<Cap>& span = span_of(spanned, way, *border, inside);
       if (span && taken_in_place(caps, piece, faces, f, *span, holders)) return true;
     }
   }
@@ -254,8 +268,9 @@ bool untangle_one(std::vector<Cap>& caps, std::size_t piece, const Inside& insid
 
 void untangle(std::vector<Cap>& caps, const std::set<std::size_t>& pieces, const Inside& inside)
 {
+  Spanned spanned;
   for (std::size_t piece : pieces) {
-    while (untangle_one(caps, piece, inside)) {
+    while (untangle_one(caps, piece, inside, spanned)) {
     }
   }
 }

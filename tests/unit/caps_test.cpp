@@ -314,11 +314,28 @@ std::vector<Point3> half_of_tube_wall(unsigned int around)
   return polygon;
 }
 
-// Triangles of least area over a polygon's points that run through a thick wall round a hollow:
-// a strip across the wall, once over it; none over a loop that can only be spanned across the
-// hollow itself.
-TEST(Caps, TrianglesOfLeastAreaOverAPolygonsPointsRunAcrossAWallAndNeverThroughTheHollowItBendsRound)
+double area_of(const ::Cut::Cap& cap)
 {
+  double area = 0;
+  for (const ::Cut::CapTriangle& t : cap)
+    area += std::sqrt(CGAL::cross_product(t[1] - t[0], t[2] - t[0]).squared_length()) / 2;
+  return area;
+}
+
+// Triangles of least area over a polygon's points: of a skew quad's two halvings, the smaller; over
+// half of a thick tube's wall, once over it inside the solid; none over a loop that can only be
+// spanned across the hollow the wall runs round.
+TEST(Caps, TrianglesOfLeastAreaOverAPolygonsPointsAreTheSmallestThatStayInsideAndNeverCrossTheHollow)
+{
+  auto block = scene_of(box_mesh({-10, -10, -10}, {10, 10, 10}));
+  const ::Cut::Inside in_block(Util::surface_of(block->mMeshes[0]));
+  const std::vector<Point3> skew{{1, 0, 0}, {1, 1, 1}, {0, 1, 0}, {0, 0, 0}};
+  const std::optional<::Cut::Cap> halved = ::Cut::least_area_over_points(skew, in_block);
+  ASSERT_TRUE(halved.has_value());
+  expect_spanning(*halved, skew);
+  // Halved from (1, 0, 0) to (0, 1, 0): 0.5 and sqrt(3) / 2, where the other way is sqrt(2).
+  EXPECT_NEAR(area_of(*halved), 0.5 + std::sqrt(3.0) / 2, 1e-9);
+
   const unsigned int around = 32;
   auto tube = scene_of(thick_tube(around));
   const ::Cut::Inside inside(Util::surface_of(tube->mMeshes[0]));
@@ -326,17 +343,10 @@ TEST(Caps, TrianglesOfLeastAreaOverAPolygonsPointsRunAcrossAWallAndNeverThroughT
   const std::optional<::Cut::Cap> strip = ::Cut::least_area_over_points(wall, inside);
   ASSERT_TRUE(strip.has_value());
   expect_spanning(*strip, wall);
-  // Flat, and folded nowhere: its triangles' shadows, all facing one way, add up to the wall's.
-  double area = 0, unsigned_area = 0;
-  for (const ::Cut::CapTriangle& t : *strip) {
-    const double up = CGAL::cross_product(t[1] - t[0], t[2] - t[0]).z() / 2;
-    area += up;
-    unsigned_area += std::abs(up);
-    EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2])));
-  }
+  for (const ::Cut::CapTriangle& t : *strip) EXPECT_TRUE(inside.holds(CGAL::centroid(t[0], t[1], t[2])));
+  // Flat and folded nowhere: its triangles cover the half annulus once.
   const double half_annulus = (around / 2) * (1 - 0.25) * std::sin(2 * M_PI / around) / 2;
-  EXPECT_NEAR(std::abs(area), half_annulus, 1e-9);
-  EXPECT_NEAR(unsigned_area, std::abs(area), 1e-9);
+  EXPECT_NEAR(area_of(*strip), half_annulus, 1e-9);
   std::vector<Point3> round_the_hollow;
   for (unsigned int k = 0; k < around; ++k) {
     round_the_hollow.emplace_back(0.5 * std::cos(2 * M_PI * k / around), 0.5 * std::sin(2 * M_PI * k / around), 0);
