@@ -205,16 +205,16 @@ aiMesh* capsule(float length, unsigned int around, float* spacing)
   return make_mesh(vertices, faces);
 }
 
-aiMesh* thick_tube(unsigned int around)
+aiMesh* thick_tube(unsigned int around, float inner)
 {
   // Its section, radius and height, run round so that the faces are wound outwards: up the outer
   // wall, in across the top, down the inner wall and out across the bottom.
   const int up = 8, across = 2;
   std::vector<std::pair<float, float>> section;
   for (int k = 0; k < up; ++k) section.emplace_back(1.0f, -1.0f + 2.0f * k / up);
-  for (int k = 0; k < across; ++k) section.emplace_back(1.0f - 0.5f * k / across, 1.0f);
-  for (int k = 0; k < up; ++k) section.emplace_back(0.5f, 1.0f - 2.0f * k / up);
-  for (int k = 0; k < across; ++k) section.emplace_back(0.5f + 0.5f * k / across, -1.0f);
+  for (int k = 0; k < across; ++k) section.emplace_back(1.0f - (1.0f - inner) * k / across, 1.0f);
+  for (int k = 0; k < up; ++k) section.emplace_back(inner, 1.0f - 2.0f * k / up);
+  for (int k = 0; k < across; ++k) section.emplace_back(inner + (1.0f - inner) * k / across, -1.0f);
   const float step = static_cast<float>(2 * M_PI / around);
   std::vector<aiVector3D> vertices;
   for (const auto& [r, z] : section) {
@@ -230,6 +230,47 @@ aiMesh* thick_tube(unsigned int around)
       faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
     }
   }
+  return make_mesh(vertices, faces);
+}
+
+aiMesh* bowl(unsigned int around, unsigned int down, float inner)
+{
+  std::vector<aiVector3D> vertices;
+  // Per skin, its rings from the rim down, the pole a ring of one point.
+  const auto skin = [&](float radius) {
+    std::vector<std::vector<unsigned int>> rings;
+    for (unsigned int k = 0; k <= down; ++k) {
+      const double below = M_PI / 2 * k / down;
+      rings.emplace_back();
+      for (unsigned int j = 0; j < (k == down ? 1 : around); ++j) {
+        const double a = 2 * M_PI * j / around;
+        rings.back().push_back(static_cast<unsigned int>(vertices.size()));
+        vertices.emplace_back(static_cast<float>(radius * std::cos(below) * std::cos(a)),
+                              static_cast<float>(radius * std::cos(below) * std::sin(a)),
+                              static_cast<float>(-radius * std::sin(below)));
+      }
+    }
+    return rings;
+  };
+  const auto outer = skin(1), within = skin(inner);
+  FaceList faces;
+  // Between two rings, the upper one first, wound outwards from the solid as seen from `outwards`.
+  const auto band = [&](const std::vector<unsigned int>& upper, const std::vector<unsigned int>& lower, bool outwards) {
+    for (unsigned int j = 0; j < around; ++j) {
+      const unsigned int next = (j + 1) % around;
+      std::vector<FaceList::value_type> two{{upper[j], lower[lower.size() == 1 ? 0 : next], upper[next]}};
+      if (lower.size() > 1) two.push_back({upper[j], lower[j], lower[next]});
+      for (auto& t : two) {
+        if (!outwards) std::swap(t[1], t[2]);
+        faces.push_back(t);
+      }
+    }
+  };
+  for (unsigned int k = 0; k < down; ++k) {
+    band(outer[k], outer[k + 1], true);
+    band(within[k], within[k + 1], false);
+  }
+  band(within[0], outer[0], true);
   return make_mesh(vertices, faces);
 }
 

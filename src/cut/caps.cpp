@@ -11,9 +11,9 @@
 // other points inside, and the film that crosses least is taken; where pieces' cores cannot be
 // fanned from that point, from the points they were fanned from instead, where more faces are then
 // shared. A loop that cannot be closed so is closed on its own; two left open that bound one face
-// with a hole in it, by a ring between them; what is still open, through its plane once more. A
-// face that still crosses the other faces of its piece, or itself, is spanned afresh across its
-// border.
+// with a hole in it, by a ring between them; what is still open, through its plane once more; a
+// piece still open that is a thin wall, by a sheet within the wall beneath its surface. A face that
+// still crosses the other faces of its piece, or itself, is spanned afresh across its border.
 
 #include "cut/caps.h"
 
@@ -30,6 +30,7 @@
 #include "cut/fair_faces.h"
 #include "cut/plane_cover.h"
 #include "cut/untangle.h"
+#include "cut/wall_sheet.h"
 
 namespace Cut {
 
@@ -1108,6 +1109,22 @@ void cover_further(const Mesh& mesh, const Border& border, const Inside& inside,
   }
 }
 
+// Pieces that loops still open bound, each closed by a sheet halfway through the solid beneath its
+// surface in place of its caps, where that is found: where the cut parts a thin wall's skins in
+// different places, the piece is the half of the wall beneath its skin.
+void close_skins(const Mesh& mesh, const std::vector<std::size_t>& label, const Border& border, const Inside& inside,
+                 const std::vector<Loop>& open, std::vector<Cap>& caps)
+{
+  std::set<std::size_t> pieces;
+  for (const Loop& loop : open) {
+    const std::size_t piece = border.piece(loop.front());
+    if (!closed_by(mesh, loop, caps[piece])) pieces.insert(piece);
+  }
+  for (std::size_t piece : pieces) {
+    if (std::optional<Cap> sheet = sheet_beneath(mesh, label, piece, inside)) caps[piece] = std::move(*sheet);
+  }
+}
+
 }  // namespace
 
 std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const std::vector<std::size_t>& label,
@@ -1134,7 +1151,9 @@ std::vector<std::vector<CapTriangle>> close_pieces(const Mesh& surface, const st
       if (closing.crossing()) tangled.insert(piece);
     }
   }
-  cover_further(surface, border, inside, close_rings(surface, border, inside, open, caps), caps);
+  const std::vector<Loop> left = close_rings(surface, border, inside, open, caps);
+  cover_further(surface, border, inside, left, caps);
+  close_skins(surface, label, border, inside, left, caps);
   settle_shared_faces(caps, inside);
   untangle(caps, tangled, inside);
   return caps;

@@ -82,6 +82,15 @@ std::optional<Point3> Inside::beneath(const Point3& p, const Vector3& normal) co
   return std::nullopt;
 }
 
+std::optional<double> Inside::exit_along(const Point3& p, const Vector3& d) const
+{
+  const double off = _on_surface / std::sqrt(d.squared_length());
+  for (double t : crossings(Kernel::Ray_3(p, d))) {
+    if (t > off) return t;
+  }
+  return std::nullopt;
+}
+
 bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
 {
   const double from = a_on_surface ? OFF_SURFACE : 0, to = b_on_surface ? 1 - OFF_SURFACE : 1;

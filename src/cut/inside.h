@@ -26,6 +26,10 @@ class Inside {
   // normal one way or the other.
   std::optional<Point3> beneath(const Point3& p, const Vector3& normal) const;
 
+  // How far from p, a point of its surface, the ray from p along d first leaves the solid, as a
+  // multiple of d: the surface's faces at p itself are passed. None where the ray never does.
+  std::optional<double> exit_along(const Point3& p, const Vector3& d) const;
+
   // The segment crosses no face of the solid: lying along one, as on a flat side or along an
   // edge, only touches it. An end on the surface is looked at from a little off it.
   bool clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const;

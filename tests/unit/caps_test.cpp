@@ -186,6 +186,56 @@ TEST(Caps, AThickTubeCutAcrossIsClosedByARingThatBothHalvesShare)
   EXPECT_NEAR(faces.fold, 1, 1e-3) << "the ring is not flat";
 }
 
+// A tube whose wall is a tenth of its radius thick, its outer skin split between two pieces on a
+// slant across it and its inner skin lengthwise, as the cut parts a mechanical part's thin walls:
+// where a piece holds one skin, its solid is the half of the wall beneath it, which no face over
+// its border's points bounds.
+TEST(Caps, AThinWallWhoseSkinsAreSplitInDifferentPlacesIsClosedBySheetsWithinTheWall)
+{
+  auto tube = scene_of(thick_tube(32, 0.9f));
+  const CutScene halves = in_pieces(
+      tube.get(),
+      [](const aiVector3D& c) -> std::size_t {
+        const bool outer = c.x * c.x + c.y * c.y > 0.95f * 0.95f;
+        return outer ? c.z > 0.3f * c.x : c.y > 0;
+      },
+      2);
+  const std::vector<Util::PieceSolid> solids = Util::piece_solids(halves.get());
+  ASSERT_EQ(solids.size(), 2u);
+  const double model = Util::signed_volume(tube->mMeshes[0]);
+  for (std::size_t i = 0; i < solids.size(); ++i) {
+    EXPECT_TRUE(solids[i].closed) << "piece " << i << " is open";
+    // Half of each skin, and beneath it most of half the wall: where a piece holds both skins, the
+    // sheets beneath them stay apart, and it is hollow between them.
+    EXPECT_GT(solids[i].volume / model, 0.3) << "piece " << i;
+    EXPECT_LT(solids[i].volume / model, 0.5) << "piece " << i;
+  }
+  const Util::CutFaces faces = Util::cut_faces(halves.get(), tube->mMeshes[0]);
+  EXPECT_EQ(faces.crossing, 0u);
+  EXPECT_EQ(faces.outside, 0u);
+}
+
+// Cut by the game, a bowl whose wall is a twelfth of its radius thick has pieces that hold one skin
+// only, or the outer skin over one stretch and the inner over another: each is closed within the
+// wall, crossing nothing.
+TEST(Caps, AThinBowlCutByTheGameHasEveryPieceClosed)
+{
+  auto s = scene_of(bowl(48, 16, 0.92f));
+  const Util::ModelSurface surface = Util::model_surface(s->mMeshes[0]);
+  ASSERT_TRUE(surface.closed && !surface.crossing);
+  ASSERT_GT(Util::signed_volume(s->mMeshes[0]), 0);
+  for (int level : {4, 8, 12}) {
+    const std::string what = "a thin bowl at level " + std::to_string(level);
+    const CutScene result = cut(s.get(), level);
+    const std::vector<Util::PieceSolid> solids = Util::piece_solids(result.get());
+    for (std::size_t i = 0; i < solids.size(); ++i)
+      EXPECT_TRUE(solids[i].closed) << what << ": piece " << i << " is open";
+    const Util::CutFaces faces = Util::cut_faces(result.get(), s->mMeshes[0]);
+    EXPECT_EQ(faces.crossing, 0u) << what;
+    EXPECT_EQ(faces.outside, 0u) << what;
+  }
+}
+
 // Cut across on a slant, a prism of U-shaped section leaves a cut face that no fan from one point
 // inside can span, and whose border runs in steps along the prism's walls: a face over the
 // border's own points takes triangles lying in the walls.
