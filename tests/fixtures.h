@@ -34,8 +34,9 @@ aiMesh* capsule(float length, unsigned int around, float* spacing = nullptr);
 // A thick tube along z from -1 to 1: walls of radius 1 and `inner` in rings of `around` quads, each
 // split in two, closed by flat rings at both ends.
 aiMesh* thick_tube(unsigned int around, float inner = 0.5f);
-// A hemispherical bowl, open side up, of outer radius 1 and inner radius `inner`, in `down` rings of
-// `around` quads from its rim to each pole, each split in two, with a flat ring for its rim.
+// A hemispherical bowl, open side up, of outer radius 1 and inner radius `inner`, in `down` bands
+// from its rim to each pole, each of `around` quads split in two but the last, of triangles round
+// the pole, with a flat ring for its rim.
 aiMesh* bowl(unsigned int around, unsigned int down, float inner);
 // A U of unit squares, three wide and four high, its arms one square thick: its outline, run round
 // anticlockwise seen from above, every corner of its squares on it. No point inside sees all of it.

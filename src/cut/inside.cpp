@@ -86,7 +86,10 @@ std::optional<double> Inside::exit_along(const Point3& p, const Vector3& d) cons
 {
   const double off = _on_surface / std::sqrt(d.squared_length());
   for (double t : crossings(Kernel::Ray_3(p, d))) {
-    if (t > off) return t;
+    if (t <= off) continue;
+    // Where the ray runs out of the solid at p, its next crossing is the way back in.
+    if (!holds(p + d * (t / 2))) return std::nullopt;
+    return t;
   }
   return std::nullopt;
 }

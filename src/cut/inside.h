@@ -26,8 +26,9 @@ class Inside {
   // normal one way or the other.
   std::optional<Point3> beneath(const Point3& p, const Vector3& normal) const;
 
-  // How far from p, a point of its surface, the ray from p along d first leaves the solid, as a
-  // multiple of d: the surface's faces at p itself are passed. None where the ray never does.
+  // How far from p, a point of its surface, the ray from p along d leaves the solid, as a multiple
+  // of d: the surface's faces at p itself are passed. None where the ray runs out of the solid at p,
+  // or never leaves it.
   std::optional<double> exit_along(const Point3& p, const Vector3& d) const;
 
   // The segment crosses no face of the solid: lying along one, as on a flat side or along an

@@ -35,7 +35,7 @@ const double LEAST_DEPTH = 1.0 / 16;
 // would cost a check of the whole piece each time.
 const int DEPTH_ROUNDS = 8;
 // A piece is closed so only where it is a thin wall: where nine in ten of its points have their
-// largest ball beneath within this share of the piece's size (its box's diagonal) across. A sheet
+// largest ball beneath of a radius within this share of the piece's size (its box's diagonal). A sheet
 // beneath a thicker piece, a chunk of the model, is spiky where the balls jump from one part of
 // the surface to another, and leaves the piece hollow.
 const double THICKEST_WALL = 0.125;
@@ -71,7 +71,9 @@ std::pair<Vector3, Vector3> across(const Vector3& unit)
 // From p, a point of the surface whose normal is `normal`, the way to the centre of the largest
 // ball inside the solid that touches the surface at p, as far as rays from p tell: a ray at angle
 // a to the way in leaves such a ball 2 r cos(a) from p, so the ball is no larger than any ray's way
-// out allows. Rays that never leave the solid, as out through a sharp edge at p, tell nothing.
+// out allows. Rays that run out of the solid at once, as through a sharp edge at p, tell nothing.
+// A ray along the normal alone would do for a point of a wall's side, but from a point of its end
+// it runs along the wall, far past the wall's middle.
 std::optional<Vector3> to_ball_centre(const Point3& p, const Vector3& normal, const Inside& inside)
 {
   const double length = std::sqrt(normal.squared_length());
@@ -166,8 +168,9 @@ std::optional<std::vector<Made>> sheet_of(const Mesh& surface, const std::vector
 typedef CGAL::Surface_mesh<CGAL::Epick::Point_3> ExactMesh;
 
 // The point as the pieces will hold it, in single precision: two sheets a hair apart may cross
-// once rounded so. The coordinates go through memory as floats: GCC 12's vectoriser, converting
-// two at once, otherwise goes on with the doubles they were.
+// once rounded so. The coordinates go through memory as floats: at -O2, GCC 12 miscompiles the
+// plain conversion here, its vectoriser converting two coordinates at once and going on with the
+// unrounded doubles.
 CGAL::Epick::Point_3 as_held(const Point3& p)
 {
   const volatile float held[3] = {static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())};
@@ -175,33 +178,43 @@ CGAL::Epick::Point_3 as_held(const Point3& p)
 }
 
 // Of the triangles, as the pieces will hold them and welded where their corners meet, those of
-// pairs that cross, or touch beyond the corners and edges they share, by exact predicates: all of
-// them where they cannot be told apart.
+// pairs that cross, or touch beyond the corners and edges they share, by exact predicates, and
+// those whose corners weld into fewer than three: all of them where the geometry library cannot
+// tell.
 std::vector<bool> crossing_exactly(const Cap& triangles)
 {
   std::map<CGAL::Epick::Point_3, std::size_t> index;
   std::vector<CGAL::Epick::Point_3> points;
   std::vector<std::array<std::size_t, 3>> polygons;
-  for (const CapTriangle& t : triangles) {
+  std::vector<std::size_t> from;  // per polygon, its triangle
+  std::vector<bool> crossing(triangles.size(), false);
+  for (std::size_t t = 0; t < triangles.size(); ++t) {
     std::array<std::size_t, 3> polygon;
     for (int k = 0; k < 3; ++k) {
-      const CGAL::Epick::Point_3 p = as_held(t[k]);
+      const CGAL::Epick::Point_3 p = as_held(triangles[t][k]);
       const auto found = index.emplace(p, points.size());
       if (found.second) points.push_back(p);
       polygon[k] = found.first->second;
     }
+    if (polygon[0] == polygon[1] || polygon[1] == polygon[2] || polygon[2] == polygon[0]) {
+      crossing[t] = true;
+      continue;
+    }
     polygons.push_back(polygon);
+    from.push_back(t);
   }
-  std::vector<bool> crossing(triangles.size(), true);
   namespace PMP = CGAL::Polygon_mesh_processing;
-  PMP::orient_polygon_soup(points, polygons);
-  ExactMesh mesh;
-  PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
-  if (mesh.number_of_faces() != triangles.size()) return crossing;
-  std::fill(crossing.begin(), crossing.end(), false);
-  std::vector<std::pair<ExactMesh::Face_index, ExactMesh::Face_index>> pairs;
-  PMP::self_intersections(mesh, std::back_inserter(pairs));
-  for (const auto& [f, g] : pairs) crossing[f] = crossing[g] = true;
+  try {
+    PMP::orient_polygon_soup(points, polygons);
+    ExactMesh mesh;
+    PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+    if (mesh.number_of_faces() != polygons.size()) return std::vector<bool>(triangles.size(), true);
+    std::vector<std::pair<ExactMesh::Face_index, ExactMesh::Face_index>> pairs;
+    PMP::self_intersections(mesh, std::back_inserter(pairs));
+    for (const auto& [f, g] : pairs) crossing[from[f]] = crossing[from[g]] = true;
+  } catch (const CGAL::Failure_exception&) {
+    return std::vector<bool>(triangles.size(), true);
+  }
   return crossing;
 }
 

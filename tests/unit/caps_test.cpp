@@ -228,8 +228,12 @@ TEST(Caps, AThinBowlCutByTheGameHasEveryPieceClosed)
     const std::string what = "a thin bowl at level " + std::to_string(level);
     const CutScene result = cut(s.get(), level);
     const std::vector<Util::PieceSolid> solids = Util::piece_solids(result.get());
+    ASSERT_EQ(solids.size(), static_cast<std::size_t>(level + 2)) << what;
     for (std::size_t i = 0; i < solids.size(); ++i)
       EXPECT_TRUE(solids[i].closed) << what << ": piece " << i << " is open";
+    // Where a piece holds both skins, it is hollow between the sheets beneath them; nowhere do
+    // two pieces fill the same part of the wall twice over.
+    EXPECT_NEAR(total_volume(solids) / Util::signed_volume(s->mMeshes[0]), 0.95, 0.06) << what;
     const Util::CutFaces faces = Util::cut_faces(result.get(), s->mMeshes[0]);
     EXPECT_EQ(faces.crossing, 0u) << what;
     EXPECT_EQ(faces.outside, 0u) << what;
