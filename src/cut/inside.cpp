@@ -85,13 +85,12 @@ std::optional<Point3> Inside::beneath(const Point3& p, const Vector3& normal) co
 std::optional<double> Inside::exit_along(const Point3& p, const Vector3& d) const
 {
   const double off = _on_surface / std::sqrt(d.squared_length());
-  for (double t : crossings(Kernel::Ray_3(p, d))) {
-    if (t <= off) continue;
-    // Where the ray runs out of the solid at p, its next crossing is the way back in.
-    if (!holds(p + d * (t / 2))) return std::nullopt;
-    return t;
-  }
-  return std::nullopt;
+  const std::vector<double> hits = crossings(Kernel::Ray_3(p, d));
+  const auto beyond = std::upper_bound(hits.begin(), hits.end(), off);
+  // A ray that starts inside crosses the surface an odd number of times on its way out; one that
+  // runs out of the solid at p crosses it back in first.
+  if (beyond == hits.end() || (hits.end() - beyond) % 2 == 0) return std::nullopt;
+  return *beyond;
 }
 
 bool Inside::clear(const Point3& a, const Point3& b, bool a_on_surface, bool b_on_surface) const
