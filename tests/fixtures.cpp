@@ -254,7 +254,9 @@ aiMesh* bowl(unsigned int around, unsigned int down, float inner)
   };
   const auto outer = skin(1), within = skin(inner);
   FaceList faces;
-  // Between two rings, the upper one first, wound outwards from the solid as seen from `outwards`.
+  // The triangles between two rings, the upper one given first, wound one way where `outwards` and
+  // the other way otherwise: so, on the outer skin and the rim, and reversed on the inner skin,
+  // they all face out of the solid.
   const auto band = [&](const std::vector<unsigned int>& upper, const std::vector<unsigned int>& lower, bool outwards) {
     for (unsigned int j = 0; j < around; ++j) {
       const unsigned int next = (j + 1) % around;

@@ -1109,9 +1109,9 @@ void cover_further(const Mesh& mesh, const Border& border, const Inside& inside,
   }
 }
 
-// Pieces that loops still open bound, each closed by a sheet halfway through the solid beneath its
-// surface in place of its caps, where that is found: where the cut parts a thin wall's skins in
-// different places, the piece is the half of the wall beneath its skin.
+// Pieces that loops still open bound, each closed in place of its caps by a sheet within the wall
+// beneath its surface, where it is a thin wall and the sheet is found: where the cut parts a thin
+// wall's skins in different places, the piece is the half of the wall beneath its skin.
 void close_skins(const Mesh& mesh, const std::vector<std::size_t>& label, const Border& border, const Inside& inside,
                  const std::vector<Loop>& open, std::vector<Cap>& caps)
 {
